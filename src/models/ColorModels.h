@@ -1,0 +1,88 @@
+// The ten colour models: shared types, the model catalogue and the two
+// conversions between a model's normalised channel coordinates and RGB.
+//
+// Pure data and pure functions: no state, no allocation, callable from any
+// thread at the same time.
+#pragma once
+
+#include <cstdint>
+
+// The names live in the global namespace, like the rest of the program's
+// Windows-style code.
+
+// Model identifier 0..9, equal to the tab index.
+using ColorModel = int;
+enum : ColorModel {
+    kModelRgb = 0,
+    kModelCmy = 1,
+    kModelCmyk = 2,
+    kModelHsi = 3,
+    kModelHls = 4,
+    kModelYuv = 5,
+    kModelYcbcr = 6,
+    kModelYiq = 7,
+    kModelRtp = 8,
+    kModelHrt = 9,
+};
+inline constexpr int kModelCount = 10;
+
+// Normalised coordinates (each 0..1) of one colour, in the model's own
+// channel order.
+struct ChannelTriple {
+    double v[3] = {0.0, 0.0, 0.0};
+    double& operator[](int i) { return v[i]; }
+    const double& operator[](int i) const { return v[i]; }
+};
+
+// A ChannelTriple followed by a fourth value that only CMYK fills (black).
+struct ChannelValues {
+    double v[4] = {0.0, 0.0, 0.0, 0.0};
+    double& operator[](int i) { return v[i]; }
+    const double& operator[](int i) const { return v[i]; }
+};
+
+// Red in bits 0..7, green 8..15, blue 16..23, bits 24..31 zero.
+using PackedColor = std::uint32_t;
+// Blue in bits 0..7, green 8..15, red 16..23, bits 24..31 zero.
+using DibPixel = std::uint32_t;
+
+// Exchanges bits 0..7 with bits 16..23: DibPixel <-> PackedColor.
+constexpr std::uint32_t SwapRedBlue(std::uint32_t c) {
+    return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+}
+
+// Which channel runs along the strip and along the plane's two axes; always
+// three different channels.
+struct ChannelAssignment {
+    int strip = 0;
+    int horizontal = 2;
+    int vertical = 1;
+};
+
+struct ModelDescriptor {
+    const char* channelLabel[4];   // radio captions 0..2, fourth read-out label
+    const char* channelCaption[3]; // short names beside the strip and plane
+    std::int32_t verticalChannel[3];   // by strip channel
+    std::int32_t horizontalChannel[3]; // by strip channel
+    double absoluteScale[4];  // negative: an angle of |scale| right angles
+    double absoluteOffset[4];
+    bool hasAngle;
+};
+
+extern const ModelDescriptor g_modelTable[kModelCount];
+extern const char* const g_modelTabText[kModelCount];
+
+// Builds the channel assignment for strip channel s of model m.
+ChannelAssignment AssignmentFor(ColorModel m, int s);
+
+// Converts a model triple to a DibPixel. A model outside 0..9 leaves *out
+// unchanged.
+void ModelToRgb(const ChannelTriple& t, DibPixel* out, ColorModel m);
+
+// Converts a colour to the model's normalised values (each clamped to 0..1).
+// Writes out[0..2], and out[3] (black) only for CMYK with withBlack. A model
+// outside 0..9 writes nothing.
+void RgbToModel(PackedColor color, ChannelValues* out, ColorModel m, bool withBlack);
+// Without black the destination may be a ChannelTriple.
+void RgbToModel(PackedColor color, ChannelTriple* out, ColorModel m, bool withBlack = false);
+

@@ -1,0 +1,33 @@
+// What the core tells the rest of the platform layer (GDI and the display)
+// about windows. Not for application code.
+#pragma once
+
+#include "platform/core/Types.h"
+
+#include <vector>
+
+namespace platform::core {
+
+// Where a window's client area lies on the surface of its top-level window.
+struct ClientPlacement {
+    HWND root = nullptr;  // the top-level window whose surface holds it
+    POINT origin;         // client (0, 0) in the root's client coordinates
+    RECT clip;            // visible part of the client area, root client
+                          // coordinates: the client rectangle cut by every
+                          // ancestor's client rectangle (empty when hidden)
+};
+// Any thread. False for a stale handle.
+bool GetClientPlacement(HWND hwnd, ClientPlacement* out);
+
+// Takes and clears the update region of a window (BeginPaint): bounds in
+// client coordinates, and whether erasing was asked. False when the handle is
+// stale. The window stops receiving WM_PAINT until invalidated again.
+bool TakeUpdateRegion(HWND hwnd, RECT* bounds, bool* erase);
+
+// Invalidates every window (with erase), after a change of display depth.
+void InvalidateAllWindows();
+
+// The live top-level windows, bottom of the z-order first.
+std::vector<HWND> TopLevelWindows();
+
+} // namespace platform::core

@@ -1,0 +1,144 @@
+// Device contexts, drawing objects, drawing, bitmaps and palettes: the GDI
+// half of the platform layer.
+//
+// Threading: object handles and memory contexts may be made, used and
+// deleted on any thread (a worker makes bitmaps); one device context is used
+// by one thread at a time. Drawing into a window's context belongs to the
+// user-interface thread.
+#pragma once
+
+#include "platform/core/Types.h"
+#include "platform/core/Window.h"
+
+// --- Device contexts -----------------------------------------------------------
+
+// A window's client-area context (null hwnd: the whole screen). Any thread.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc); // 1 when released, 0 for a stale or foreign context
+// Sends WM_ERASEBKGND when erasing was asked (fErase tells whether it was
+// done), clips to the update region and validates it.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+// A memory context with a 1 x 1 monochrome-free default bitmap, in the
+// display's format. hdc may be null (compatible with the screen).
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+HWND WindowFromDC(HDC hdc);
+
+enum : int { BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38, SIZEPALETTE = 104 };
+enum : int { RC_PALETTE = 0x0100 };
+int GetDeviceCaps(HDC hdc, int index);
+
+int SaveDC(HDC hdc);
+BOOL RestoreDC(HDC hdc, int saved);
+
+// --- Objects -------------------------------------------------------------------
+
+enum : int { PS_SOLID = 0, PS_NULL = 5 };
+HPEN CreatePen(int style, int width, COLORREF color); // width 0 draws one pixel
+HBRUSH CreateSolidBrush(COLORREF color);
+enum : int { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, DEFAULT_PALETTE = 15 };
+HGDIOBJ GetStockObject(int object); // stock objects are never deleted or counted
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rc);
+// Selects a pen, brush or bitmap (memory contexts only); returns the previous
+// object of that kind, or null on failure.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+// Fails for a stale handle and for an object selected into a context.
+BOOL DeleteObject(HGDIOBJ obj);
+enum : int { NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3, RGN_ERROR = 0 };
+int SelectClipRgn(HDC hdc, HRGN rgn); // a copy is taken; null removes the clip
+
+// Live objects of each kind (stock objects excluded), for tests.
+enum class GdiKind { Pen, Brush, Region, Bitmap, Palette, Font, DC };
+int GdiLiveCount(GdiKind kind);
+int GdiLiveTotal(); // pens, brushes, regions, bitmaps, palettes, fonts, contexts
+
+// --- Drawing -------------------------------------------------------------------
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+BOOL LineTo(HDC hdc, int x, int y); // the end point is not drawn
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush); // right and bottom excluded
+// Fills with a solid colour (as ExtTextOut with ETO_OPAQUE and no text does).
+BOOL FillSolidRect(HDC hdc, const RECT* rc, COLORREF color);
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+enum : int { R2_BLACK = 1, R2_NOT = 6, R2_XORPEN = 7, R2_NOP = 11, R2_COPYPEN = 13, R2_WHITE = 16 };
+int SetROP2(HDC hdc, int mode); // returns the previous mode, 0 on failure
+int GetROP2(HDC hdc);
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c);
+COLORREF GetPixel(HDC hdc, int x, int y); // CLR_INVALID outside the clip
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+enum : DWORD { SRCCOPY = 0x00CC0020 };
+BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
+
+enum : UINT { BDR_RAISEDOUTER = 0x1, BDR_SUNKENOUTER = 0x2, BDR_RAISEDINNER = 0x4, BDR_SUNKENINNER = 0x8 };
+enum : UINT { EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER, EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER, EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER };
+enum : UINT { BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8, BF_RECT = 0xF, BF_ADJUST = 0x2000 };
+BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags);
+enum : UINT { DST_BITMAP = 0x0004, DSS_NORMAL = 0x0000 };
+using DRAWSTATEPROC = BOOL (*)(HDC, LPARAM, WPARAM, int, int);
+// DST_BITMAP: lData is the HBITMAP; copies cx x cy of it to (x, y).
+BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x,
+               int y, int cx, int cy, UINT flags);
+
+enum : int { COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20, COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22 };
+COLORREF GetSysColor(int index); // the classic 3-D scheme
+HBRUSH GetSysColorBrush(int index);
+
+// --- Bitmaps -------------------------------------------------------------------
+
+struct BITMAPINFOHEADER {
+    DWORD biSize = 40;
+    LONG biWidth = 0;
+    LONG biHeight = 0; // positive: bottom-up
+    WORD biPlanes = 1;
+    WORD biBitCount = 0;
+    DWORD biCompression = 0;
+    DWORD biSizeImage = 0;
+    LONG biXPelsPerMeter = 0;
+    LONG biYPelsPerMeter = 0;
+    DWORD biClrUsed = 0;
+    DWORD biClrImportant = 0;
+};
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+};
+enum : DWORD { BI_RGB = 0 };
+enum : DWORD { CBM_INIT = 4 };
+enum : UINT { DIB_RGB_COLORS = 0 };
+// A device-dependent bitmap in the display's format, initialised (with
+// CBM_INIT) from a bottom-up or top-down BI_RGB image of 16 (x-5-5-5) or 32
+// bits; 16-bit rows are padded to 4 bytes. At 8 bits colours are matched to
+// the palette realised in hdc. Null on bad arguments.
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+struct BITMAP {
+    LONG bmWidth = 0;
+    LONG bmHeight = 0;
+    WORD bmBitsPixel = 0;
+};
+int GetObject(HGDIOBJ obj, int size, void* out); // BITMAP for bitmaps
+// Reads a bitmap back as 32-bit 0x00RRGGBB pixels, row 0 at the top. False
+// for a stale handle. (A convenience over GetDIBits for tests.)
+bool ReadBitmapPixels(HBITMAP bitmap, int* width, int* height, std::uint32_t* pixels /*may be null*/);
+
+// --- Palettes ------------------------------------------------------------------
+
+struct PALETTEENTRY {
+    BYTE peRed = 0, peGreen = 0, peBlue = 0, peFlags = 0;
+};
+// The halftone palette: among its entries the 216 colours whose channels are
+// multiples of 51, plus greys and the static colours.
+HPALETTE CreateHalftonePalette(HDC hdc);
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out);
+// Selects a logical palette; background true makes it a background palette
+// when realised. Returns the previous palette.
+HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
+// Maps the selected palette into the system palette (at 8 bits); returns the
+// number of system-palette entries changed (0 at other depths). GDI_ERROR on
+// failure.
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+UINT RealizePalette(HDC hdc);
+BOOL UpdateColors(HDC hdc);
