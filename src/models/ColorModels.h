@@ -60,11 +60,11 @@ struct ChannelAssignment {
 };
 
 struct ModelDescriptor {
-    const char* channelLabel[4];   // radio captions 0..2, fourth read-out label
-    const char* channelCaption[3]; // short names beside the strip and plane
+    const char* channelLabel[4];       // radio captions 0..2, fourth read-out label
+    const char* channelCaption[3];     // short names beside the strip and plane
     std::int32_t verticalChannel[3];   // by strip channel
     std::int32_t horizontalChannel[3]; // by strip channel
-    double absoluteScale[4];  // negative: an angle of |scale| right angles
+    double absoluteScale[4];           // negative: an angle of |scale| right angles
     double absoluteOffset[4];
     bool hasAngle;
 };
@@ -72,17 +72,33 @@ struct ModelDescriptor {
 extern const ModelDescriptor g_modelTable[kModelCount];
 extern const char* const g_modelTabText[kModelCount];
 
-// Builds the channel assignment for strip channel s of model m.
+// Builds the channel assignment for strip channel s of model m: strip s and
+// the plane axes the catalogue gives for it. A model outside 0..9 or a
+// channel outside 0..2 gives the default assignment (strip 0, horizontal 2,
+// vertical 1).
 ChannelAssignment AssignmentFor(ColorModel m, int s);
 
-// Converts a model triple to a DibPixel. A model outside 0..9 leaves *out
-// unchanged.
+// Converts a model triple to a DibPixel. A model outside 0..9 (or a null
+// out) leaves *out unchanged. Each component is scaled by 255, truncated
+// toward zero and clamped to 0..255.
 void ModelToRgb(const ChannelTriple& t, DibPixel* out, ColorModel m);
+
+// The per-model conversions that have names of their own, for HSI and HLS.
+// Channels are expected in 0..1; HexconeToRgb takes a hue outside it round
+// the circle.
+DibPixel HexconeToRgb(double c0, double c1, double c2);
+DibPixel HlsToRgb(double c0, double c1, double c2);
+// One HLS component for the hue x in degrees, between m1 and m2.
+double HlsComponent(double m1, double m2, double x);
 
 // Converts a colour to the model's normalised values (each clamped to 0..1).
 // Writes out[0..2], and out[3] (black) only for CMYK with withBlack. A model
-// outside 0..9 writes nothing.
+// outside 0..9 (or a null out) writes nothing. Bits 24..31 of color are
+// ignored.
+//
+// HRT's theta: every grey (black included) gets 7/12, and colours in red's
+// direction from the grey axis get 0 (not the equal full turn, 1).
 void RgbToModel(PackedColor color, ChannelValues* out, ColorModel m, bool withBlack);
-// Without black the destination may be a ChannelTriple.
+// The same into a ChannelTriple: writes out[0..2] only, never a fourth value.
+// CMYK with withBlack writes the under-colour-removed C, M, Y and drops black.
 void RgbToModel(PackedColor color, ChannelTriple* out, ColorModel m, bool withBlack = false);
-
