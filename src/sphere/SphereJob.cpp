@@ -1,0 +1,118 @@
+#include "sphere/SphereJob.h"
+
+#include "platform/framework/Thread.h"
+#include "platform/gdi/Gdi.h"
+#include "render/DeviceBitmap.h"
+
+#include <new>
+#include <utility>
+
+std::atomic<int> g_sphereGeneration{-1};
+
+namespace {
+
+std::atomic<SphereJobHook> g_jobHook{nullptr};
+
+// Whether the job's map is there and has the job's size.
+bool MapFits(const SphereJob& job) {
+    const ShadingMap* map = job.shadingMap.get();
+    return map != nullptr && job.width > 0 && job.height > 0 && map->width == job.width &&
+           map->height == job.height &&
+           map->words.size() == std::size_t(job.width) * std::size_t(job.height);
+}
+
+void DeleteBitmap(HBITMAP bitmap) {
+    if (bitmap != nullptr)
+        DeleteObject(bitmap);
+}
+
+} // namespace
+
+void SetSphereJobHook(SphereJobHook hook) {
+    g_jobHook.store(hook);
+}
+
+UINT RenderSphereProc(void* param) {
+    auto* job = static_cast<SphereJob*>(param);
+    if (job == nullptr)
+        return 0;
+    // An asynchronous job owns its record; it goes on every return below.
+    const std::unique_ptr<SphereJob> owned(job->synchronous ? nullptr : job);
+    job->result = nullptr;
+    if (SphereJobHook hook = g_jobHook.load())
+        hook(*job);
+    if (!MapFits(*job))
+        return 0;
+
+    BuildPowerTable(); // filled once; normally done long before by the view
+    const std::size_t count = std::size_t(job->width) * std::size_t(job->height);
+    std::unique_ptr<DibPixel[]> pixels(new (std::nothrow) DibPixel[count]);
+    if (!pixels)
+        return 0;
+    ShadeSpherePixels(
+        job->shadingMap->words.data(), count, job->color,
+        SphereLightingFor(job->lightingLevel, job->highlightLevel, job->backgroundLevel),
+        pixels.get());
+
+    // The conversion needs a context of the view. When the view's window is
+    // gone there is none, and nobody is left to show the picture: stop here.
+    HDC dc = GetDC(job->view);
+    if (dc == nullptr)
+        return 0;
+    HBITMAP bitmap = CreateDeviceBitmap(pixels.get(), job->width, job->height, dc);
+    pixels.reset();
+
+    if (job->generation != g_sphereGeneration.load(std::memory_order_relaxed)) {
+        DeleteBitmap(bitmap); // overtaken by a newer job
+    } else if (job->synchronous) {
+        job->result = bitmap;
+    } else if (job->notifyWnd == nullptr ||
+               !PostMessage(job->notifyWnd, UM_SPHEREREADY, WPARAM(bitmap), 0)) {
+        DeleteBitmap(bitmap); // nobody to take it
+    }
+    ReleaseDC(job->view, dc);
+    return 0;
+}
+
+void FillSphereJob(SphereJob& job, const int (&levels)[3], PackedColor color,
+                   std::shared_ptr<const ShadingMap> map, HWND view) {
+    job.backgroundLevel = levels[kSphereBackground];
+    job.lightingLevel = levels[kSphereLighting];
+    job.highlightLevel = levels[kSpherePhongHighlight];
+    job.width = map ? map->width : 0;
+    job.height = map ? map->height : 0;
+    // Only this thread writes the counter; the increment wraps rather than
+    // overflowing.
+    const unsigned next = unsigned(g_sphereGeneration.load(std::memory_order_relaxed)) + 1u;
+    g_sphereGeneration.store(int(next), std::memory_order_relaxed);
+    job.generation = int(next);
+    job.color = color;
+    job.shadingMap = std::move(map);
+    job.result = nullptr;
+    job.view = view;
+}
+
+HBITMAP RenderSphereNow(const int (&levels)[3], PackedColor color,
+                        std::shared_ptr<const ShadingMap> map, HWND view) {
+    SphereJob job;
+    FillSphereJob(job, levels, color, std::move(map), view);
+    job.synchronous = 1;
+    job.notifyWnd = nullptr;
+    RenderSphereProc(&job);
+    return job.result;
+}
+
+bool StartSphereRender(const int (&levels)[3], PackedColor color,
+                       std::shared_ptr<const ShadingMap> map, HWND view, HWND notifyWnd) {
+    auto* job = new (std::nothrow) SphereJob;
+    if (job == nullptr)
+        return false;
+    FillSphereJob(*job, levels, color, std::move(map), view);
+    job->synchronous = 0;
+    job->notifyWnd = notifyWnd;
+    if (AfxBeginThread(RenderSphereProc, job, THREAD_PRIORITY_NORMAL, 0, 0, nullptr) == nullptr) {
+        delete job;
+        return false;
+    }
+    return true;
+}
