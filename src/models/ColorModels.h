@@ -96,8 +96,9 @@ double HlsComponent(double m1, double m2, double x);
 // outside 0..9 (or a null out) writes nothing. Bits 24..31 of color are
 // ignored.
 //
-// HRT's theta: every grey (black included) gets 7/12, and colours in red's
-// direction from the grey axis get 0 (not the equal full turn, 1).
+// HRT's theta lies in 0..1 without 1 itself: every grey (black included) gets
+// 7/12 with radius 0, and every colour in red's direction from the grey axis
+// ((r, k, k) with r > k) gets 0.
 void RgbToModel(PackedColor color, ChannelValues* out, ColorModel m, bool withBlack);
 // The same into a ChannelTriple: writes out[0..2] only, never a fourth value.
 // CMYK with withBlack writes the under-colour-removed C, M, Y and drops black.

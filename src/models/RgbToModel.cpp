@@ -196,11 +196,12 @@ int Convert(PackedColor color, ColorModel m, bool withBlack, double v[4]) {
             theta = theta + kTwoPi;
         }
         double turn = theta * kInvTwoPi;
-        // Colours in red's direction from the grey axis (pure red, and any
-        // (r, k, k) with r > k) have the exact theta 0 but land on a full
-        // turn through the last bit of the arctangent. Both name the same
-        // angle; they take 0, where the forward conversion puts red.
-        if (turn >= 1.0) {
+        // Colours in red's direction from the grey axis, (r, k, k) with
+        // r > k and pure red among them, have the exact theta 0, where the
+        // forward conversion puts red. The rounding residue of the arctangent
+        // would put them just above 0 or, more often, at or just below a
+        // full turn; they take the exact 0. A full turn is never written.
+        if ((gi == bi && ri > gi) || turn >= 1.0) {
             turn = 0.0;
         }
         v[0] = height * kInvSqrt3Rescale;
