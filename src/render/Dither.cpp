@@ -1,0 +1,231 @@
+#include "render/DeviceBitmap.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+const std::uint8_t BayerMatrix[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
+namespace {
+
+using Matrix8 = std::array<std::array<int, 8>, 8>;
+
+// The recursive construction: from 0, 2 / 3, 1 each doubling puts 4M, 4M + 2
+// in the upper half and 4M + 3, 4M + 1 in the lower half.
+constexpr Matrix8 BuildBayer() {
+    Matrix8 m{};
+    m[0][0] = 0;
+    m[0][1] = 2;
+    m[1][0] = 3;
+    m[1][1] = 1;
+    for (int size = 2; size < 8; size *= 2) {
+        Matrix8 next{};
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const int v = 4 * m[y][x];
+                next[y][x] = v;
+                next[y][x + size] = v + 2;
+                next[y + size][x] = v + 3;
+                next[y + size][x + size] = v + 1;
+            }
+        }
+        m = next;
+    }
+    return m;
+}
+
+constexpr bool TableMatchesRecursion() {
+    constexpr Matrix8 built = BuildBayer();
+    constexpr std::uint8_t table[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+    };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (built[y][x] != table[y][x])
+                return false;
+    return true;
+}
+static_assert(TableMatchesRecursion());
+
+// --- Cube dither ---------------------------------------------------------------
+//
+// A channel c becomes q * 51 or (q + 1) * 51 with q = c div 51. With
+// r = c mod 51 the rounding up happens when ((r * 64) div 51) > T, which is
+// the same as r >= ceil(51 * (T + 1) / 64): one comparison per channel.
+
+constexpr int CubeRoundUpFrom(int t) {
+    return (51 * (t + 1) + 63) / 64;
+}
+
+constexpr bool CubeThresholdsExact() {
+    for (int t = 0; t < 64; ++t)
+        for (int r = 0; r < 51; ++r)
+            if (((r * 64) / 51 > t) != (r >= CubeRoundUpFrom(t)))
+                return false;
+    return true;
+}
+static_assert(CubeThresholdsExact());
+
+// c div 51 as (c * 1286) >> 16, exact for every byte.
+constexpr bool CubeQuotientExact() {
+    for (int c = 0; c < 256; ++c)
+        if ((c * 1286) >> 16 != c / 51)
+            return false;
+    return true;
+}
+static_assert(CubeQuotientExact());
+
+inline std::uint32_t CubeChannel(std::uint32_t c, int roundUpFrom) {
+    const std::uint32_t q = c / 51;
+    const std::uint32_t r = c - q * 51;
+    // Only 255 has q = 5, and its r is 0: the level never passes 5.
+    return (q + (int(r) >= roundUpFrom ? 1u : 0u)) * 51u;
+}
+
+inline DibPixel CubePixel(DibPixel p, int roundUpFrom) {
+    return CubeChannel(p & 0xFFu, roundUpFrom) | (CubeChannel((p >> 8) & 0xFFu, roundUpFrom) << 8) |
+           (CubeChannel((p >> 16) & 0xFFu, roundUpFrom) << 16);
+}
+
+// --- 5-5-5 dither ----------------------------------------------------------------
+//
+// q = c >> 3 rounds up when (c & 7) * 8 > T, that is when (c & 7) > T >> 3.
+// All three channels are handled at once in their byte lanes: adding
+// 7 - (T >> 3) to (c & 7) carries into bit 3 exactly when it rounds up, and
+// no lane overflows.
+
+inline std::uint32_t Bias555(int t) {
+    return 0x070707u - std::uint32_t(t >> 3) * 0x010101u;
+}
+
+inline std::uint16_t Pixel555(DibPixel p, std::uint32_t bias) {
+    std::uint32_t q = (p >> 3) & 0x1F1F1Fu;
+    q += (((p & 0x070707u) + bias) >> 3) & 0x010101u;
+    q -= (q >> 5) & 0x010101u; // 32 -> 31
+    return std::uint16_t(((q >> 6) & 0x7C00u) | ((q >> 3) & 0x03E0u) | (q & 0x1Fu));
+}
+
+bool ValidBuffer(const DibPixel* pixels, int width, int height) {
+    return pixels != nullptr && width > 0 && height > 0;
+}
+
+} // namespace
+
+void DitherToCube(DibPixel* pixels, int width, int height) {
+    if (!ValidBuffer(pixels, width, height))
+        return;
+    for (int y = 0; y < height; ++y) {
+        DibPixel* row = pixels + std::size_t(y) * std::size_t(width);
+        const std::uint8_t* thresholds = BayerMatrix[y & 7];
+        int roundUpFrom[8];
+        for (int i = 0; i < 8; ++i)
+            roundUpFrom[i] = CubeRoundUpFrom(thresholds[i]);
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time in 16-bit lanes (b, g, r, x per pixel); the
+        // fourth lane of each pixel is cleared at the end.
+        alignas(16) std::int16_t limitLanes[4][8];
+        for (int pair = 0; pair < 4; ++pair)
+            for (int p = 0; p < 2; ++p)
+                for (int c = 0; c < 4; ++c)
+                    limitLanes[pair][p * 4 + c] = std::int16_t(roundUpFrom[pair * 2 + p] - 1);
+        const __m128i limits[4] = {
+            _mm_load_si128(reinterpret_cast<const __m128i*>(limitLanes[0])),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(limitLanes[1])),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(limitLanes[2])),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(limitLanes[3])),
+        };
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i reciprocal = _mm_set1_epi16(1286);
+        const __m128i fiftyOne = _mm_set1_epi16(51);
+        const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+        auto convertPair = [&](__m128i v, __m128i lim) {
+            const __m128i q = _mm_mulhi_epu16(v, reciprocal);
+            const __m128i base = _mm_mullo_epi16(q, fiftyOne);
+            const __m128i r = _mm_sub_epi16(v, base);
+            const __m128i up = _mm_and_si128(_mm_cmpgt_epi16(r, lim), fiftyOne);
+            return _mm_add_epi16(base, up);
+        };
+        for (; x + 8 <= width; x += 8) {
+            for (int quad = 0; quad < 2; ++quad) {
+                __m128i* at = reinterpret_cast<__m128i*>(row + x + quad * 4);
+                const __m128i in = _mm_loadu_si128(at);
+                const __m128i lo = convertPair(_mm_unpacklo_epi8(in, zero), limits[quad * 2]);
+                const __m128i hi = convertPair(_mm_unpackhi_epi8(in, zero), limits[quad * 2 + 1]);
+                _mm_storeu_si128(at, _mm_and_si128(_mm_packus_epi16(lo, hi), rgbMask));
+            }
+        }
+#endif
+        for (; x < width; ++x)
+            row[x] = CubePixel(row[x], roundUpFrom[x & 7]);
+    }
+}
+
+void DitherTo555(DibPixel* pixels, int width, int height) {
+    if (!ValidBuffer(pixels, width, height))
+        return;
+    // The 16-bit rows are written over the 32-bit rows from the start of the
+    // buffer. Output row y starts at y * outStride bytes, input row y at
+    // y * 4 * width: no output byte lies past an input pixel not yet read, so
+    // reading each block before writing it keeps the pass safe in place.
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(pixels);
+    const std::size_t w = std::size_t(width);
+    const std::size_t outStride = 2 * (w + (w & 1));
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = bytes + std::size_t(y) * 4 * w;
+        unsigned char* out = bytes + std::size_t(y) * outStride;
+        const std::uint8_t* thresholds = BayerMatrix[y & 7];
+        std::uint32_t bias[8];
+        for (int i = 0; i < 8; ++i)
+            bias[i] = Bias555(thresholds[i]);
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i biasLo =
+            _mm_setr_epi32(int(bias[0]), int(bias[1]), int(bias[2]), int(bias[3]));
+        const __m128i biasHi =
+            _mm_setr_epi32(int(bias[4]), int(bias[5]), int(bias[6]), int(bias[7]));
+        const __m128i quotientMask = _mm_set1_epi32(0x1F1F1F);
+        const __m128i remainderMask = _mm_set1_epi32(0x070707);
+        const __m128i ones = _mm_set1_epi32(0x010101);
+        const __m128i redMask = _mm_set1_epi32(0x7C00);
+        const __m128i greenMask = _mm_set1_epi32(0x03E0);
+        const __m128i blueMask = _mm_set1_epi32(0x1F);
+        auto convertQuad = [&](__m128i p, __m128i b) {
+            __m128i q = _mm_and_si128(_mm_srli_epi32(p, 3), quotientMask);
+            const __m128i up = _mm_and_si128(
+                _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(p, remainderMask), b), 3), ones);
+            q = _mm_add_epi32(q, up);
+            q = _mm_sub_epi32(q, _mm_and_si128(_mm_srli_epi32(q, 5), ones));
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(q, 6), redMask),
+                                             _mm_and_si128(_mm_srli_epi32(q, 3), greenMask)),
+                                _mm_and_si128(q, blueMask));
+        };
+        for (; x + 8 <= width; x += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x + 16));
+            const __m128i packed = _mm_packs_epi32(convertQuad(a, biasLo), convertQuad(b, biasHi));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), packed);
+        }
+#endif
+        for (; x < width; ++x) {
+            DibPixel p;
+            std::memcpy(&p, in + 4 * std::size_t(x), 4);
+            const std::uint16_t v = Pixel555(p, bias[x & 7]);
+            std::memcpy(out + 2 * std::size_t(x), &v, 2);
+        }
+        if (w & 1)
+            std::memset(out + 2 * w, 0, 2); // the spare slot of an odd row
+    }
+}
