@@ -236,37 +236,46 @@ void ShadeSpherePixels(const std::uint16_t* map, std::size_t count, PackedColor 
     const DibPixel background = grey | (grey << 8) | (grey << 16);
 
     // Everything that depends on one byte of the word is worked out once per
-    // render: the highlight weight w by highlight cosine s, and the lit
-    // colour C1 and its blend terms by diffuse term D.
-    int weight[256];
+    // render: by highlight cosine s the weight w, as 255 - w and as w * I;
+    // by diffuse term D the lit colour C1 of each channel.
+    //
+    // The three channels are then blended at once in 16-bit lanes of one
+    // 64-bit integer: blue in bits 0..15, red in 16..31, green in 32..47.
+    // (255 - w) * C1 + w * I is at most 255 * 255, so no lane carries into
+    // the next, and the bytes land at 0..7, 16..23 and 32..39 after >> 8.
+    constexpr std::uint64_t kLanes = 0x0000000100010001ull;
+    constexpr std::uint64_t kLaneBytes = 0x000000FF00FF00FFull;
+    std::uint64_t keep[256];
+    std::uint64_t shine[256];
     const std::int32_t* powers = g_highlightPowerTable[exponent];
-    for (int s = 0; s < 255; ++s)
-        weight[s] = (powers[s] * strength) / 255; // T[f][s + 2]
-    weight[255] = weight[254];                    // never met in a map the rasteriser made
-    int lit[256][3];
-    const int channel[3] = {int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF)};
-    for (int D = 0; D < 256; ++D) {
-        for (int c = 0; c < 3; ++c) {
-            int c1 = (channel[c] * D * intensity) >> 16;
-            if (boost > 0)
-                c1 = std::min(c1 + boost, 255);
-            lit[D][c] = c1;
-        }
+    for (int s = 0; s < 256; ++s) {
+        // T[f][s + 2]; cosine 255 never occurs in a map the rasteriser made
+        // and is read as 254.
+        const int w = (powers[std::min(s, 254)] * strength) / 255;
+        keep[s] = std::uint64_t(255 - w);
+        shine[s] = std::uint64_t(w * intensity) * kLanes;
     }
+    std::uint64_t lit[256];
+    const int blue = int((color >> 16) & 0xFF);
+    const int green = int((color >> 8) & 0xFF);
+    const int red = int(color & 0xFF);
+    auto litChannel = [&](int c, int D) {
+        int c1 = (c * D * intensity) >> 16;
+        if (boost > 0)
+            c1 = std::min(c1 + boost, 255);
+        return std::uint64_t(c1);
+    };
+    for (int D = 0; D < 256; ++D)
+        lit[D] = litChannel(blue, D) | (litChannel(red, D) << 16) | (litChannel(green, D) << 32);
 
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint16_t word = map[i];
+        const unsigned word = map[i];
         if (word == kSphereBackgroundWord) {
             out[i] = background;
             continue;
         }
-        const int* c1 = lit[word & 0xFF];
-        const int w = weight[word >> 8];
-        const int shine = w * intensity;
-        const int keep = 255 - w;
-        const std::uint32_t blue = std::uint32_t((keep * c1[0] + shine) >> 8);
-        const std::uint32_t green = std::uint32_t((keep * c1[1] + shine) >> 8);
-        const std::uint32_t red = std::uint32_t((keep * c1[2] + shine) >> 8);
-        out[i] = blue | (green << 8) | (red << 16);
+        const unsigned s = word >> 8;
+        const std::uint64_t blended = ((keep[s] * lit[word & 0xFF] + shine[s]) >> 8) & kLaneBytes;
+        out[i] = DibPixel(blended | (blended >> 24)); // green from 32..39 to 8..15
     }
 }

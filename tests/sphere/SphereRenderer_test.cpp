@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -292,9 +293,12 @@ TEST(SphereLighting, LevelTable) {
         int level, intensity, boost, strength, exponent, background;
     };
     const Case cases[] = {
-        {0, 150, 0, 30, 0, 0},        {50, 228, 0, 142, 15, 127}, {75, 255, 12, 198, 23, 191},
-        {100, 255, 51, 255, 31, 255}, {-20, 150, 0, 30, 0, 0}, // out-of-range levels are taken as
-                                                               // the nearest end
+        {0, 150, 0, 30, 0, 0},
+        {50, 228, 0, 142, 15, 127},
+        {75, 255, 12, 198, 23, 191},
+        {100, 255, 51, 255, 31, 255},
+        {-20, 150, 0, 30, 0, 0}, // out-of-range levels are taken as
+                                 // the nearest end
         {250, 255, 51, 255, 31, 255},
     };
     for (const Case& c : cases) {
@@ -340,6 +344,44 @@ TEST(ShadeSpherePixels, LightingEnds) {
             ShadeSpherePixels(dark, 1, 0x00FFFFFF, SphereLightingFor(c.lighting, highlight, 30),
                               &out);
             EXPECT_EQ(out, c.expected) << c.lighting << ", " << highlight;
+        }
+    }
+}
+
+// The per-pixel formula written out plainly, one channel at a time.
+DibPixel ReferencePixel(std::uint16_t word, PackedColor color, const SphereLighting& l) {
+    if (word == kSphereBackgroundWord)
+        return DibPixel(l.background * 0x010101);
+    const int D = word & 0xFF;
+    const int s = std::min(word >> 8, 254);
+    const int w = (PowerAt(l.exponent, s + 2) * l.strength) / 255;
+    DibPixel out = 0;
+    for (int shift : {0, 8, 16}) { // blue, green, red
+        const int C = int(SwapRedBlue(color) >> shift) & 0xFF;
+        int c1 = (C * D * l.intensity) >> 16;
+        if (l.boost > 0)
+            c1 = std::min(c1 + l.boost, 255);
+        out |= DibPixel(((255 - w) * c1 + w * l.intensity) >> 8) << shift;
+    }
+    return out;
+}
+
+TEST(ShadeSpherePixels, EveryWordMatchesThePlainFormula) {
+    BuildPowerTable();
+    std::vector<std::uint16_t> words(65536);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = std::uint16_t(i);
+    std::vector<DibPixel> out(words.size());
+    const PackedColor colors[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x3080F0, 0x7F01FE};
+    const int levels[][3] = {{75, 75, 75}, {0, 0, 0}, {100, 100, 100}, {50, 13, 88}, {99, 1, 64}};
+    for (PackedColor color : colors) {
+        for (const auto& lv : levels) {
+            const SphereLighting l = SphereLightingFor(lv[0], lv[1], lv[2]);
+            ShadeSpherePixels(words.data(), words.size(), color, l, out.data());
+            for (std::size_t i = 0; i < words.size(); ++i)
+                ASSERT_EQ(out[i], ReferencePixel(words[i], color, l))
+                    << "word " << std::hex << i << " colour " << color << std::dec << " levels "
+                    << lv[0] << ", " << lv[1] << ", " << lv[2];
         }
     }
 }
