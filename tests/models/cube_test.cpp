@@ -2,9 +2,10 @@
 //
 // The plain build checks the range of RgbToModel on every colour of the cube
 // and the round trip on every seventh (about 2.4 million colours, all ten
-// models). Sanitizer builds run the same checks many times slower, so they
-// step through the cube with a larger stride. Every stride is odd, so each
-// byte value still appears in every channel.
+// models), about three seconds. Under the address and undefined-behaviour
+// sanitizers the same sweep takes about thirty, so sanitizer builds step
+// through the cube with larger strides (about two seconds). Every stride is
+// odd, so each byte value still appears in every channel.
 #include <gtest/gtest.h>
 
 #include <cmath>
