@@ -10,14 +10,23 @@ namespace platform {
 
 enum class MouseButton { Left, Right };
 
-// Screen coordinates. Each call queues the resulting messages; they are
-// handled when the queue is pumped (GetMessage / PeekMessage, or PumpUntilIdle).
+// Screen coordinates. Any thread. Each call queues a raw event; it is routed
+// (hit testing, WM_SETCURSOR, WM_MOUSEACTIVATE, capture) when the queue is
+// pumped (GetMessage / PeekMessage, or PumpUntilIdle), and the cursor position
+// changes at once. Moves queued one after another are combined into the last
+// one, as a mouse that outpaces the application would be.
 void InjectMouseMove(POINT screenPt);
+// Moves the cursor to screenPt first (without a separate move message).
 void InjectMouseButton(POINT screenPt, MouseButton button, bool down);
 // A second down within the double-click time and distance of the first, on a
 // window whose class has CS_DBLCLKS, becomes a double-click message.
+// alt: the key is pressed with Alt held (WM_SYSKEYDOWN / WM_SYSKEYUP).
 void InjectKey(UINT virtualKey, bool down, bool alt = false);
+// A typed character: WM_CHAR to the focus window (or the active window).
 void InjectChar(unsigned int ch);
+
+// Test support: moves the message clock forward (double-click timing).
+void AdvanceClock(DWORD ms);
 
 // Test support: dispatches messages until the queue is empty, no window needs
 // painting and no worker thread runs (waiting for workers as needed), or until

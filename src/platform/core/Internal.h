@@ -10,11 +10,11 @@ namespace platform::core {
 
 // Where a window's client area lies on the surface of its top-level window.
 struct ClientPlacement {
-    HWND root = nullptr;  // the top-level window whose surface holds it
-    POINT origin;         // client (0, 0) in the root's client coordinates
-    RECT clip;            // visible part of the client area, root client
-                          // coordinates: the client rectangle cut by every
-                          // ancestor's client rectangle (empty when hidden)
+    HWND root = nullptr; // the top-level window whose surface holds it
+    POINT origin;        // client (0, 0) in the root's client coordinates
+    RECT clip;           // visible part of the client area, root client
+                         // coordinates: the client rectangle cut by every
+                         // ancestor's client rectangle (empty when hidden)
 };
 // Any thread. False for a stale handle.
 bool GetClientPlacement(HWND hwnd, ClientPlacement* out);

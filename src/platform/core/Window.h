@@ -2,8 +2,13 @@
 // invalidation: the USER half of the platform layer.
 //
 // Threading: the thread that creates the first window is the user-interface
-// thread and owns every window. PostMessage and IsWindow are safe from any
-// thread; every other call here belongs to the user-interface thread.
+// thread and owns every window. PostMessage, IsWindow and MessageBox are safe
+// from any thread; every other call here belongs to the user-interface thread
+// (calls that run window procedures, such as CreateWindowEx, DestroyWindow and
+// SendMessage, fail on any other thread).
+//
+// Geometry: a window has no non-client area yet, so its window rectangle and
+// its client rectangle cover the same pixels.
 #pragma once
 
 #include "platform/core/Types.h"
@@ -34,8 +39,10 @@ struct WNDCLASS {
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
     HCURSOR hCursor = nullptr;
-    HBRUSH hbrBackground = nullptr; // erased with on WM_ERASEBKGND by DefWindowProc
+    HBRUSH hbrBackground = nullptr; // erased with on WM_ERASEBKGND by DefWindowProc;
+                                    // a system colour index + 1 stands for that colour
     const char* lpszClassName = nullptr;
+    int cbWndExtra = 0; // extra bytes per window, read with Get/SetWindowLongPtr(offset)
 };
 
 struct CREATESTRUCT {
@@ -68,46 +75,79 @@ struct PAINTSTRUCT {
 
 // Registers a class by name; fails (returns 0) when the name is taken or the
 // procedure is missing.
+// Class names compare without regard to case.
 ATOM RegisterClass(const WNDCLASS* wc);
+// Fails while windows of the class exist.
+BOOL UnregisterClass(const char* className, HINSTANCE instance);
 BOOL GetClassInfo(const char* className, WNDCLASS* wc);
 
 // Creates a window. Child windows (WS_CHILD) have a parent and a control id
 // (the id argument); top-level windows may have an owner (the parent
 // argument). x, y, cx, cy give the window rectangle relative to the parent's
 // client area, or in screen coordinates for a top-level window. Sends
-// WM_CREATE (lParam = CREATESTRUCT*); a result of -1 destroys the window and
-// CreateWindowEx returns null.
+// WM_NCCREATE (DefWindowProc sets the title and answers TRUE; FALSE fails the
+// creation), then WM_CREATE (lParam = CREATESTRUCT*; -1 destroys the window
+// and CreateWindowEx returns null), then WM_SIZE and WM_MOVE; a WS_VISIBLE
+// window is shown after that (a top-level one is also activated).
+// Z-order: a new window goes above its existing siblings (or above the other
+// top-level windows).
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
                     int y, int cx, int cy, HWND parent, int id, void* param);
 
-// Destroys the window, its children and the windows it owns (WM_DESTROY to
-// the window first, then to children; WM_NCDESTROY last). Releases capture
-// and focus held by any of them. Fails for a stale handle.
+// Destroys the window, its children and the windows it owns. Owned windows go
+// first, each completely; then WM_DESTROY reaches the window and then its
+// descendants (parents before children, while all of them still exist), then
+// WM_NCDESTROY reaches the descendants and last the window itself. Capture and
+// focus held by any of them are released first (WM_CAPTURECHANGED,
+// WM_KILLFOCUS); an active window passes activation to its owner. Messages
+// still queued for them are dropped. Fails for a stale handle and for a window
+// already being destroyed.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd); // any thread
 
-BOOL ShowWindow(HWND hwnd, int cmd); // returns whether it was visible before
-BOOL IsWindowVisible(HWND hwnd);     // the window and all its ancestors
+BOOL ShowWindow(HWND hwnd, int cmd);       // returns whether it was visible before
+BOOL IsWindowVisible(HWND hwnd);           // the window and all its ancestors
 BOOL EnableWindow(HWND hwnd, BOOL enable); // returns whether it was disabled before
 BOOL IsWindowEnabled(HWND hwnd);
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWNA = 8 };
 
-BOOL SetWindowText(HWND hwnd, const char* text); // through WM_SETTEXT
+BOOL SetWindowText(HWND hwnd, const char* text);      // through WM_SETTEXT
 int GetWindowText(HWND hwnd, char* buffer, int size); // through WM_GETTEXT
 int GetWindowTextLength(HWND hwnd);
 
-HWND GetParent(HWND hwnd); // parent of a child, owner of a top-level window
-enum : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5 };
-HWND GetWindow(HWND hwnd, UINT relation); // siblings in z-order, top first
+// The parent of a child window; the owner of a top-level WS_POPUP window;
+// null otherwise (GetWindow(GW_OWNER) gives any top-level window's owner).
+HWND GetParent(HWND hwnd);
+enum : UINT {
+    GW_HWNDFIRST = 0,
+    GW_HWNDLAST = 1,
+    GW_HWNDNEXT = 2,
+    GW_HWNDPREV = 3,
+    GW_OWNER = 4,
+    GW_CHILD = 5
+};
+// Siblings in z-order, top first (top-level windows are siblings of each
+// other); GW_CHILD is the topmost child.
+HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
 
-enum : int { GWL_STYLE = -16, GWL_EXSTYLE = -20, GWLP_WNDPROC = -4, GWLP_ID = -12, GWLP_USERDATA = -21 };
+enum : int {
+    GWL_STYLE = -16,
+    GWL_EXSTYLE = -20,
+    GWLP_WNDPROC = -4,
+    GWLP_ID = -12,
+    GWLP_USERDATA = -21
+};
+// Index >= 0 reads the class's extra window bytes at that offset. Changing
+// GWL_STYLE sends nothing and keeps the WS_CHILD / WS_POPUP kind. The LONG
+// forms cannot carry GWLP_WNDPROC and fail for it. Failures return 0.
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
 std::intptr_t GetWindowLongPtr(HWND hwnd, int index);
-std::intptr_t SetWindowLongPtr(HWND hwnd, int index, std::intptr_t value); // GWLP_WNDPROC subclasses
+std::intptr_t SetWindowLongPtr(HWND hwnd, int index,
+                               std::intptr_t value); // GWLP_WNDPROC subclasses
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // --- Geometry ----------------------------------------------------------------
@@ -115,27 +155,44 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 BOOL GetClientRect(HWND hwnd, RECT* rc); // origin 0, 0
 BOOL GetWindowRect(HWND hwnd, RECT* rc); // screen coordinates
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint);
+// MoveWindow sends WM_MOVE and WM_SIZE; with repaint it invalidates the window
+// and the part of the parent it uncovered.
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
+// Null stands for the screen. Returns the offset added, packed as
+// MAKELPARAM(dx, dy), or 0 on failure.
 int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);
-// Child of parent (any depth) that is visible, enabled or not, and contains
-// the point given in the parent's client coordinates; the parent itself when
-// none does; null when the point is outside the parent.
+// The topmost immediate child of parent that contains the point (given in the
+// parent's client coordinates), hidden and disabled children included; the
+// parent itself when no child does; null when the point is outside the
+// parent.
 HWND ChildWindowFromPoint(HWND parent, POINT pt);
-// The deepest visible window under a screen point whose WM_NCHITTEST does
-// not answer HTTRANSPARENT; null where no window is.
+// The deepest visible window under a screen point whose WM_NCHITTEST does not
+// answer HTTRANSPARENT (a transparent window passes the point on to the
+// windows below it). A disabled child is never returned: its parent takes the
+// point. Null where no window is, or where a disabled top-level window is.
 HWND WindowFromPoint(POINT screenPt);
 enum : UINT { HWND_TOP_ORDER = 0 };
+// Puts the window above its siblings and activates its top-level window.
 BOOL BringWindowToTop(HWND hwnd);
 
 // --- Invalidation and painting --------------------------------------------
 
 // Adds rc (client coordinates; null = the whole client area) to the update
-// region; erase marks the background for WM_ERASEBKGND in BeginPaint.
+// region; erase marks the background for WM_ERASEBKGND in BeginPaint. The
+// update region is kept as its bounding rectangle. Visible children under rc
+// are invalidated too, since the parent's painting covers them. A null hwnd
+// invalidates every window.
 BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase);
+// Removes rc (null: everything) from the update region; a rectangle that cuts
+// the bounds only partly leaves them as they are.
 BOOL ValidateRect(HWND hwnd, const RECT* rc);
+// Whether the update region is non-empty, and its bounds; with erase, a
+// pending erase is done at once (WM_ERASEBKGND).
 BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL erase);
-BOOL UpdateWindow(HWND hwnd); // sends WM_PAINT at once when the update region is not empty
+// Sends WM_PAINT at once to the window, then to its descendants, for each that
+// is visible and whose update region is not empty.
+BOOL UpdateWindow(HWND hwnd);
 // BeginPaint and EndPaint are in platform/gdi/Gdi.h.
 
 // --- Messages ----------------------------------------------------------------
@@ -146,35 +203,75 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
-// Retrieves the next message: posted messages and input first, then WM_PAINT
-// for a window with a non-empty update region; otherwise blocks. Returns 0
-// for WM_QUIT, else non-zero.
+// Retrieves the next message: posted messages first, then input, then WM_QUIT
+// (after PostQuitMessage), then WM_PAINT for a visible window with a non-empty
+// update region (parents before children; the message stays until the
+// region is validated); otherwise blocks. Returns 0 for WM_QUIT, -1 for an
+// invalid window filter, else 1. A window filter takes that window's messages
+// only; a range filter of 0, 0 takes every message. Messages posted to a
+// window that is destroyed before they are retrieved are dropped.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlag);
-BOOL TranslateMessage(const MSG* msg); // WM_KEYDOWN with a character -> WM_CHAR
+// WM_KEYDOWN with a character -> WM_CHAR (WM_SYSKEYDOWN -> WM_SYSCHAR), posted
+// ahead of everything else. Non-zero for any key message.
+BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Modal loops. RunModalLoop dispatches messages until EndModalLoop is called
 // for the same window (or the window is destroyed) and returns the result
-// given there. A WM_QUIT that arrives inside a modal loop ends the loop and
-// is posted again for the outer loop. Loops nest.
+// given there, or -1 when no result was given. A WM_QUIT that arrives inside
+// a modal loop ends the loop and is posted again for the outer loop. Loops
+// nest: ending an outer loop takes effect once the inner ones have returned.
+// EndModalLoop before the loop has started makes it return at once (a dialog
+// that ends itself while initialising); it fails for a stale window.
 int RunModalLoop(HWND hwnd);
 BOOL EndModalLoop(HWND hwnd, int result);
 
 // --- Keyboard focus, activation, capture -------------------------------------
 
-HWND SetFocus(HWND hwnd); // WM_KILLFOCUS to the old, WM_SETFOCUS to the new; returns the old
+// WM_KILLFOCUS to the old, WM_SETFOCUS to the new; returns the old. A hidden or
+// disabled window cannot take the focus (null is returned, nothing changes).
+// Activates the window's top-level window first when it is not active. Keys
+// go to the focus window, or as system keys to the active window when no
+// window has the focus.
+HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// Activates the top-level window of hwnd: WM_ACTIVATE (WA_INACTIVE, lParam the
+// new window) to the old one, WM_ACTIVATE (WA_ACTIVE or WA_CLICKACTIVE, lParam
+// the old one) to the new, which comes to the top. DefWindowProc gives an
+// activated window the focus. Returns the previously active window.
+enum : WORD { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
-HWND SetCapture(HWND hwnd); // returns the previous capture window
-BOOL ReleaseCapture();      // WM_CAPTURECHANGED (lParam 0) to the window losing the capture
+// Returns the previous capture window; that window receives WM_CAPTURECHANGED
+// with lParam = the new one. While the capture is set, every mouse message goes
+// to it in its client coordinates, without hit testing or WM_MOUSEACTIVATE.
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture(); // WM_CAPTURECHANGED (lParam 0) to the window losing the capture
 HWND GetCapture();
-BOOL GetCursorPos(POINT* pt); // screen coordinates
-BOOL SetCursorPos(int x, int y);
-enum : UINT { VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28 };
+BOOL GetCursorPos(POINT* pt);    // screen coordinates
+BOOL SetCursorPos(int x, int y); // moves the cursor as a mouse movement would
+// Milliseconds on the message clock (the time stamp of messages).
+DWORD GetTickCount();
+// Two presses of a button on the same CS_DBLCLKS window within this time and
+// within 2 pixels of each other make a double-click.
+UINT GetDoubleClickTime();
+enum : UINT {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28
+};
 short GetKeyState(int vk); // high bit set while the key is down
 
 // --- Cursors -----------------------------------------------------------------
@@ -184,11 +281,20 @@ short GetKeyState(int vk); // high bit set while the key is down
 #define IDC_WAIT (reinterpret_cast<const char*>(32514))
 #define IDC_CROSS (reinterpret_cast<const char*>(32515))
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
-HCURSOR SetCursor(HCURSOR cursor); // returns the previous cursor
+HCURSOR SetCursor(HCURSOR cursor); // returns the previous cursor; the backend is told
 HCURSOR GetCursor();
 
 // --- Message boxes -----------------------------------------------------------
 
-enum : UINT { MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_YESNO = 0x0004, MB_ICONERROR = 0x0010, MB_ICONWARNING = 0x0030, MB_ICONINFORMATION = 0x0040 };
+enum : UINT {
+    MB_OK = 0x0000,
+    MB_OKCANCEL = 0x0001,
+    MB_YESNO = 0x0004,
+    MB_ICONERROR = 0x0010,
+    MB_ICONWARNING = 0x0030,
+    MB_ICONINFORMATION = 0x0040
+};
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+// Any thread (a fatal message may come from a worker). Shown by the active
+// backend; returns the button chosen, or 0 for a stale owner.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);

@@ -1,0 +1,145 @@
+// The default handling of window messages.
+#include "platform/core/CoreState.h"
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace platform::core::detail;
+
+namespace {
+
+// A class brush may be a system colour index + 1 instead of a brush.
+HBRUSH BackgroundBrush(HBRUSH brush) {
+    auto v = reinterpret_cast<std::uintptr_t>(brush);
+    if (v >= 1 && v <= 31)
+        return GetSysColorBrush(int(v - 1));
+    return brush;
+}
+
+LRESULT SetText(HWND hwnd, const char* text) {
+    {
+        auto lock = Locked();
+        WindowRec* w = Find(hwnd);
+        if (!w)
+            return FALSE;
+        w->text = text ? text : "";
+    }
+    NotifyTopLevelChanged(hwnd);
+    return TRUE;
+}
+
+} // namespace
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        SetText(hwnd, cs ? cs->lpszName : nullptr);
+        return TRUE;
+    }
+    case WM_SETTEXT:
+        return SetText(hwnd, reinterpret_cast<const char*>(lParam));
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<char*>(lParam);
+        if (!buffer || wParam == 0)
+            return 0;
+        auto lock = Locked();
+        WindowRec* w = Find(hwnd);
+        if (!w) {
+            buffer[0] = '\0';
+            return 0;
+        }
+        std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
+        std::memcpy(buffer, w->text.data(), n);
+        buffer[n] = '\0';
+        return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH: {
+        auto lock = Locked();
+        WindowRec* w = Find(hwnd);
+        return w ? LRESULT(w->text.size()) : 0;
+    }
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_ERASEBKGND: {
+        HBRUSH brush;
+        RECT rc;
+        {
+            auto lock = Locked();
+            WindowRec* w = Find(hwnd);
+            if (!w || !w->cls->background)
+                return 0;
+            brush = w->cls->background;
+            rc = ClientRectOf(*w);
+        }
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, BackgroundBrush(brush));
+        return 1;
+    }
+    case WM_PAINT: {
+        // Validates, so that an unhandled WM_PAINT does not come back forever.
+        PAINTSTRUCT ps;
+        if (BeginPaint(hwnd, &ps))
+            EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_NCHITTEST: {
+        RECT rc;
+        if (!GetWindowRect(hwnd, &rc))
+            return HTNOWHERE;
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        return Contains(rc, p) ? HTCLIENT : HTNOWHERE;
+    }
+    case WM_SETCURSOR: {
+        HWND parent = nullptr;
+        HCURSOR cursor = nullptr;
+        {
+            auto lock = Locked();
+            WindowRec* w = Find(hwnd);
+            if (!w)
+                return FALSE;
+            if (!IsTopLevel(*w))
+                parent = w->parent;
+            cursor = w->cls->cursor;
+        }
+        // The parent may decide first.
+        if (parent && SendMessage(parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        LRESULT hit = LRESULT(std::int16_t(LOWORD(std::uintptr_t(lParam))));
+        if (hit == HTCLIENT) {
+            if (!cursor)
+                return FALSE; // the window sets its cursor itself
+            SetCursor(cursor);
+            return TRUE;
+        }
+        if (hit == HTERROR)
+            return FALSE;
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return TRUE;
+    }
+    case WM_MOUSEACTIVATE: {
+        HWND parent = nullptr;
+        {
+            auto lock = Locked();
+            WindowRec* w = Find(hwnd);
+            if (w && !IsTopLevel(*w))
+                parent = w->parent;
+        }
+        if (parent)
+            if (LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam))
+                return r;
+        return MA_ACTIVATE;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            SetFocus(hwnd);
+        return 0;
+    case WM_CANCELMODE:
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        return 0;
+    default:
+        return 0;
+    }
+}

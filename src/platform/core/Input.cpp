@@ -1,0 +1,595 @@
+// The input path: raw events, hit testing, mouse activation, capture,
+// double-clicks, keyboard focus, activation and cursors.
+#include "platform/core/CoreState.h"
+#include "platform/display/Display.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+using namespace platform::core::detail;
+namespace display = platform::display;
+
+namespace {
+
+constexpr UINT kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 2; // pixels either way
+
+void QueueRaw(const RawInput& in) {
+    bool wake;
+    {
+        auto lock = Locked();
+        RawInput e = in;
+        e.time = Now();
+        auto& q = S().raw;
+        if (e.kind == RawInput::Move) {
+            S().cursorPos = e.pt;
+            if (!q.empty() && q.back().kind == RawInput::Move) {
+                q.back() = e;
+                return;
+            }
+        } else if (e.kind == RawInput::Button) {
+            S().cursorPos = e.pt;
+        }
+        q.push_back(e);
+        wake = !OnUiThread();
+    }
+    if (wake)
+        WakeBackend();
+}
+
+struct Hit {
+    HWND hwnd = nullptr;
+    LRESULT code = HTNOWHERE;
+};
+
+// Visible children of hwnd containing the screen point, top of the z-order
+// first, and whether each is enabled.
+std::vector<std::pair<HWND, bool>> ChildrenAt(HWND hwnd, POINT screen) {
+    std::vector<std::pair<HWND, bool>> out;
+    auto lock = Locked();
+    WindowRec* w = Find(hwnd);
+    if (!w)
+        return out;
+    POINT o = ClientOriginOnScreen(hwnd);
+    POINT local{screen.x - o.x, screen.y - o.y};
+    if (!Contains(ClientRectOf(*w), local))
+        return out;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        WindowRec* c = Find(*it);
+        if ((c->style & WS_VISIBLE) && Contains(c->rect, local))
+            out.emplace_back(*it, !(c->style & WS_DISABLED));
+    }
+    return out;
+}
+
+// The deepest window of the subtree of hwnd (visible, enabled, containing the
+// point) that does not answer HTTRANSPARENT; nothing when all of them do.
+std::optional<Hit> HitSubtree(HWND hwnd, POINT screen) {
+    for (auto [child, enabled] : ChildrenAt(hwnd, screen)) {
+        if (!enabled)
+            break; // a disabled child hands the point to its parent
+        if (auto hit = HitSubtree(child, screen))
+            return hit;
+    }
+    LRESULT code = SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    if (!IsWindow(hwnd) || code == HTTRANSPARENT)
+        return std::nullopt;
+    return Hit{hwnd, code};
+}
+
+std::optional<Hit> HitTest(POINT screen) {
+    std::vector<HWND> tops;
+    {
+        auto lock = Locked();
+        tops = S().topLevels;
+    }
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        bool candidate, enabled;
+        {
+            auto lock = Locked();
+            WindowRec* w = Find(*it);
+            candidate = w && (w->style & WS_VISIBLE) && Contains(w->rect, screen);
+            enabled = w && !(w->style & WS_DISABLED);
+        }
+        if (!candidate)
+            continue;
+        if (!enabled)
+            return std::nullopt; // a disabled window takes the click and drops it
+        if (auto hit = HitSubtree(*it, screen))
+            return hit;
+    }
+    return std::nullopt;
+}
+
+WPARAM MouseKeyFlags() {
+    WPARAM f = 0;
+    if (S().lbutton)
+        f |= MK_LBUTTON;
+    if (S().rbutton)
+        f |= MK_RBUTTON;
+    if (S().keys[VK_SHIFT] & 0x80)
+        f |= MK_SHIFT;
+    if (S().keys[VK_CONTROL] & 0x80)
+        f |= MK_CONTROL;
+    return f;
+}
+
+// Queues a routed mouse message for hwnd, with the point in its client
+// coordinates. Caller holds the mutex.
+void EmitMouse(HWND hwnd, UINT msg, POINT screen, DWORD time) {
+    if (!Find(hwnd))
+        return;
+    POINT o = ClientOriginOnScreen(hwnd);
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = MouseKeyFlags();
+    m.lParam = MAKELPARAM(screen.x - o.x, screen.y - o.y);
+    m.time = time;
+    m.pt = screen;
+    S().ready.push_back(m);
+}
+
+HWND CaptureWindow() {
+    HWND c = S().capture;
+    return Find(c) ? c : nullptr;
+}
+
+void RouteMouse(const RawInput& e) {
+    HWND target = nullptr;
+    LRESULT code = HTCLIENT;
+    bool captured;
+    {
+        auto lock = Locked();
+        target = CaptureWindow();
+        captured = target != nullptr;
+        if (e.kind == RawInput::Button) {
+            (e.button == platform::MouseButton::Left ? S().lbutton : S().rbutton) = e.down;
+        }
+    }
+    if (!captured) {
+        auto hit = HitTest(e.pt);
+        if (!hit)
+            return;
+        target = hit->hwnd;
+        code = hit->code;
+    }
+
+    if (e.kind == RawInput::Move) {
+        if (!captured)
+            SendMessage(target, WM_SETCURSOR, WPARAM(target), MAKELPARAM(int(code), WM_MOUSEMOVE));
+        if (code == HTCLIENT) {
+            auto lock = Locked();
+            EmitMouse(target, WM_MOUSEMOVE, e.pt, e.time);
+        }
+        return;
+    }
+
+    bool left = e.button == platform::MouseButton::Left;
+    UINT downMsg = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+    if (!e.down) {
+        if (code == HTCLIENT) {
+            auto lock = Locked();
+            EmitMouse(target, left ? WM_LBUTTONUP : WM_RBUTTONUP, e.pt, e.time);
+        }
+        return;
+    }
+
+    if (!captured) {
+        HWND root;
+        {
+            auto lock = Locked();
+            root = RootOf(target);
+        }
+        LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, WPARAM(root),
+                                MAKELPARAM(int(code), int(downMsg)));
+        if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT) {
+            bool needs;
+            {
+                auto lock = Locked();
+                needs = Find(root) && S().active != root;
+            }
+            if (needs)
+                Activate(root, WA_CLICKACTIVE);
+        }
+        if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT)
+            return;
+    }
+    if (code != HTCLIENT)
+        return;
+
+    auto lock = Locked();
+    WindowRec* w = Find(target);
+    if (!w)
+        return;
+    UINT msg = downMsg;
+    auto& s = S();
+    if ((w->cls->style & CS_DBLCLKS) && s.clickValid && s.clickWnd == target &&
+        s.clickMsg == downMsg && e.time - s.clickTime <= kDoubleClickMs &&
+        std::abs(e.pt.x - s.clickPt.x) <= kDoubleClickSlop &&
+        std::abs(e.pt.y - s.clickPt.y) <= kDoubleClickSlop) {
+        msg = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
+        s.clickValid = false; // a third press starts over
+    } else {
+        s.clickValid = true;
+        s.clickWnd = target;
+        s.clickMsg = downMsg;
+        s.clickTime = e.time;
+        s.clickPt = e.pt;
+    }
+    EmitMouse(target, msg, e.pt, e.time);
+}
+
+void RouteKey(const RawInput& e) {
+    auto lock = Locked();
+    auto& s = S();
+    BYTE& state = s.keys[e.key & 0xFF];
+    bool wasDown = (state & 0x80) != 0;
+    if (e.kind == RawInput::Key) {
+        if (e.down) {
+            if (!wasDown)
+                state ^= 0x01;
+            state |= 0x80;
+        } else {
+            state &= ~BYTE(0x80);
+        }
+    }
+    HWND target = Find(s.focus) ? s.focus : nullptr;
+    bool system = e.alt;
+    if (!target) {
+        // With no focus window, keys reach the active window as system keys.
+        target = Find(s.active) ? s.active : nullptr;
+        system = true;
+    }
+    if (!target)
+        return;
+    MSG m;
+    m.hwnd = target;
+    m.time = e.time;
+    m.pt = s.cursorPos;
+    if (e.kind == RawInput::Char) {
+        m.message = WM_CHAR;
+        m.wParam = e.key;
+        m.lParam = 1;
+    } else {
+        if (e.down)
+            m.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        else
+            m.message = system ? WM_SYSKEYUP : WM_KEYUP;
+        m.wParam = e.key;
+        // Repeat count 1; bit 29 Alt held; bit 30 previous state; bit 31 release.
+        DWORD lp = 1;
+        if (e.alt)
+            lp |= 1u << 29;
+        if (wasDown)
+            lp |= 1u << 30;
+        if (!e.down)
+            lp |= 1u << 31;
+        m.lParam = LPARAM(lp);
+    }
+    s.ready.push_back(m);
+}
+
+// Sends WM_KILLFOCUS / WM_SETFOCUS for a focus change to hwnd (may be null).
+HWND MoveFocus(HWND hwnd) {
+    HWND old;
+    {
+        auto lock = Locked();
+        old = Find(S().focus) ? S().focus : nullptr;
+        if (old == hwnd)
+            return old;
+    }
+    if (old)
+        SendMessage(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
+    {
+        auto lock = Locked();
+        if (hwnd && !FindUsable(hwnd))
+            return old;
+        S().focus = hwnd;
+    }
+    if (hwnd)
+        SendMessage(hwnd, WM_SETFOCUS, WPARAM(old), 0);
+    return old;
+}
+
+} // namespace
+
+namespace platform::core::detail {
+
+bool RouteNextInput() {
+    RawInput e;
+    {
+        auto lock = Locked();
+        if (S().raw.empty())
+            return false;
+        e = S().raw.front();
+        S().raw.pop_front();
+    }
+    if (e.kind == RawInput::Move || e.kind == RawInput::Button)
+        RouteMouse(e);
+    else
+        RouteKey(e);
+    return true;
+}
+
+HWND Activate(HWND root, WORD how) {
+    HWND old;
+    {
+        auto lock = Locked();
+        if (!FindUsable(root))
+            return nullptr;
+        old = Find(S().active) ? S().active : nullptr;
+        if (old == root)
+            return old;
+        S().active = root;
+        auto& tops = S().topLevels;
+        tops.erase(std::remove(tops.begin(), tops.end(), root), tops.end());
+        tops.push_back(root);
+    }
+    if (old) {
+        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(root));
+        HWND focus;
+        {
+            auto lock = Locked();
+            focus = IsInSubtree(S().focus, old) ? S().focus : nullptr;
+        }
+        if (focus)
+            MoveFocus(nullptr);
+    }
+    SendMessage(root, WM_ACTIVATE, MAKEWPARAM(how, 0), LPARAM(old));
+    return old;
+}
+
+void PassActivation(HWND leaving) {
+    HWND next = nullptr;
+    {
+        auto lock = Locked();
+        if (S().active != leaving)
+            return;
+        S().active = nullptr;
+        auto usable = [leaving](HWND h) {
+            WindowRec* w = FindUsable(h);
+            return w && h != leaving && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
+        };
+        WindowRec* w = Find(leaving);
+        if (w && usable(w->owner))
+            next = w->owner;
+        for (auto it = S().topLevels.rbegin(); !next && it != S().topLevels.rend(); ++it)
+            if (usable(*it))
+                next = *it;
+    }
+    SendMessage(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(next));
+    if (next)
+        Activate(next, WA_ACTIVE);
+}
+
+void ReleaseInputHeldBy(HWND hwnd) {
+    HWND capture = nullptr, focus = nullptr;
+    {
+        auto lock = Locked();
+        if (IsInSubtree(S().capture, hwnd)) {
+            capture = S().capture;
+            S().capture = nullptr;
+        }
+        if (IsInSubtree(S().focus, hwnd))
+            focus = S().focus;
+    }
+    if (capture)
+        SendMessage(capture, WM_CAPTURECHANGED, 0, 0);
+    if (focus)
+        MoveFocus(nullptr);
+}
+
+} // namespace platform::core::detail
+
+// --- Hit testing ----------------------------------------------------------------------
+
+HWND WindowFromPoint(POINT screenPt) {
+    auto hit = HitTest(screenPt);
+    return hit ? hit->hwnd : nullptr;
+}
+
+// --- Focus, activation, capture ---------------------------------------------------------
+
+HWND SetFocus(HWND hwnd) {
+    HWND before;
+    HWND root = nullptr;
+    {
+        auto lock = Locked();
+        before = Find(S().focus) ? S().focus : nullptr;
+        if (hwnd) {
+            if (!FindUsable(hwnd) || !OnUiThread() || !IsVisibleChain(hwnd) ||
+                !IsEnabledChain(hwnd))
+                return nullptr;
+            root = RootOf(hwnd);
+            if (S().active == root)
+                root = nullptr;
+        }
+    }
+    if (root)
+        Activate(root, WA_ACTIVE);
+    if (hwnd && !IsWindow(hwnd))
+        return before;
+    MoveFocus(hwnd);
+    return before;
+}
+
+HWND GetFocus() {
+    auto lock = Locked();
+    return Find(S().focus) ? S().focus : nullptr;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND root;
+    {
+        auto lock = Locked();
+        if (!FindUsable(hwnd) || !OnUiThread())
+            return nullptr;
+        root = RootOf(hwnd);
+    }
+    return Activate(root, WA_ACTIVE);
+}
+
+HWND GetActiveWindow() {
+    auto lock = Locked();
+    return Find(S().active) ? S().active : nullptr;
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND old;
+    {
+        auto lock = Locked();
+        if (!FindUsable(hwnd))
+            return nullptr;
+        old = CaptureWindow();
+        S().capture = hwnd;
+    }
+    if (old && old != hwnd)
+        SendMessage(old, WM_CAPTURECHANGED, 0, LPARAM(hwnd));
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    HWND old;
+    {
+        auto lock = Locked();
+        old = CaptureWindow();
+        S().capture = nullptr;
+    }
+    if (old)
+        SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() {
+    auto lock = Locked();
+    return CaptureWindow();
+}
+
+// --- Cursor position, keys and the clock ------------------------------------------------------
+
+BOOL GetCursorPos(POINT* pt) {
+    if (!pt)
+        return FALSE;
+    auto lock = Locked();
+    *pt = S().cursorPos;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    RawInput e;
+    e.kind = RawInput::Move;
+    e.pt = POINT{x, y};
+    QueueRaw(e);
+    return TRUE;
+}
+
+short GetKeyState(int vk) {
+    if (vk < 0 || vk > 255)
+        return 0;
+    auto lock = Locked();
+    BYTE s = S().keys[vk];
+    return short(((s & 0x80) ? 0x8000 : 0) | (s & 0x01));
+}
+
+DWORD GetTickCount() {
+    auto lock = Locked();
+    return Now();
+}
+
+UINT GetDoubleClickTime() {
+    return kDoubleClickMs;
+}
+
+// --- Cursors --------------------------------------------------------------------------------
+
+namespace {
+
+// Stock cursors: tag 0x43 in bits 24..31 and the resource number below.
+constexpr std::uintptr_t kCursorTag = 0x43;
+
+HCURSOR StockCursor(std::uintptr_t id) {
+    return reinterpret_cast<HCURSOR>((kCursorTag << 24) | id);
+}
+
+bool IsStockCursor(HCURSOR c) {
+    auto v = reinterpret_cast<std::uintptr_t>(c);
+    if ((v >> 24) != kCursorTag)
+        return false;
+    auto id = v & 0xFFFFFF;
+    return id == 32512 || id == 32514 || id == 32515;
+}
+
+} // namespace
+
+HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
+    if (instance)
+        return nullptr; // no cursor resources yet
+    auto id = reinterpret_cast<std::uintptr_t>(name);
+    if (name == IDC_ARROW || name == IDC_WAIT || name == IDC_CROSS)
+        return StockCursor(id);
+    return nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    HCURSOR old;
+    {
+        auto lock = Locked();
+        if (cursor && !IsStockCursor(cursor))
+            return nullptr;
+        old = S().cursor;
+        S().cursor = cursor;
+    }
+    if (old != cursor)
+        display::ActiveBackend().CursorChanged(cursor);
+    return old;
+}
+
+HCURSOR GetCursor() {
+    auto lock = Locked();
+    return S().cursor;
+}
+
+// --- Injection ------------------------------------------------------------------------------
+
+namespace platform {
+
+void InjectMouseMove(POINT screenPt) {
+    core::detail::RawInput e;
+    e.kind = core::detail::RawInput::Move;
+    e.pt = screenPt;
+    QueueRaw(e);
+}
+
+void InjectMouseButton(POINT screenPt, MouseButton button, bool down) {
+    core::detail::RawInput e;
+    e.kind = core::detail::RawInput::Button;
+    e.pt = screenPt;
+    e.button = button;
+    e.down = down;
+    QueueRaw(e);
+}
+
+void InjectKey(UINT virtualKey, bool down, bool alt) {
+    core::detail::RawInput e;
+    e.kind = core::detail::RawInput::Key;
+    e.key = virtualKey & 0xFF;
+    e.down = down;
+    e.alt = alt;
+    QueueRaw(e);
+}
+
+void InjectChar(unsigned int ch) {
+    core::detail::RawInput e;
+    e.kind = core::detail::RawInput::Char;
+    e.key = ch;
+    QueueRaw(e);
+}
+
+void AdvanceClock(DWORD ms) {
+    auto lock = core::detail::Locked();
+    core::detail::S().clockOffset += ms;
+}
+
+} // namespace platform
