@@ -25,8 +25,19 @@ HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 HWND WindowFromDC(HDC hdc);
 
-enum : int { BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38, SIZEPALETTE = 104 };
-enum : int { RC_PALETTE = 0x0100 };
+enum : int {
+    HORZRES = 8,
+    VERTRES = 10,
+    BITSPIXEL = 12,
+    PLANES = 14,
+    NUMCOLORS = 24,
+    RASTERCAPS = 38,
+    SIZEPALETTE = 104,
+    NUMRESERVED = 106
+};
+enum : int { RC_BITBLT = 0x0001, RC_PALETTE = 0x0100 };
+// Any thread. A context whose window has been destroyed still answers (the
+// capabilities are the display's); 0 for a stale context or unknown index.
 int GetDeviceCaps(HDC hdc, int index);
 
 int SaveDC(HDC hdc);
@@ -37,7 +48,18 @@ BOOL RestoreDC(HDC hdc, int saved);
 enum : int { PS_SOLID = 0, PS_NULL = 5 };
 HPEN CreatePen(int style, int width, COLORREF color); // width 0 draws one pixel
 HBRUSH CreateSolidBrush(COLORREF color);
-enum : int { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, DEFAULT_PALETTE = 15 };
+enum : int {
+    WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
+    BLACK_BRUSH = 4,
+    NULL_BRUSH = 5,
+    WHITE_PEN = 6,
+    BLACK_PEN = 7,
+    NULL_PEN = 8,
+    DEFAULT_PALETTE = 15
+};
 HGDIOBJ GetStockObject(int object); // stock objects are never deleted or counted
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rc);
@@ -48,6 +70,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
 BOOL DeleteObject(HGDIOBJ obj);
 enum : int { NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3, RGN_ERROR = 0 };
 int SelectClipRgn(HDC hdc, HRGN rgn); // a copy is taken; null removes the clip
+// The bounds of what drawing can reach (context coordinates); the complexity.
+int GetClipBox(HDC hdc, RECT* rc);
 
 // Live objects of each kind (stock objects excluded), for tests.
 enum class GdiKind { Pen, Brush, Region, Bitmap, Palette, Font, DC };
@@ -57,7 +81,7 @@ int GdiLiveTotal(); // pens, brushes, regions, bitmaps, palettes, fonts, context
 // --- Drawing -------------------------------------------------------------------
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
-BOOL LineTo(HDC hdc, int x, int y); // the end point is not drawn
+BOOL LineTo(HDC hdc, int x, int y);                  // the end point is not drawn
 int FillRect(HDC hdc, const RECT* rc, HBRUSH brush); // right and bottom excluded
 // Fills with a solid colour (as ExtTextOut with ETO_OPAQUE and no text does).
 BOOL FillSolidRect(HDC hdc, const RECT* rc, COLORREF color);
@@ -72,17 +96,44 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 enum : DWORD { SRCCOPY = 0x00CC0020 };
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
 
-enum : UINT { BDR_RAISEDOUTER = 0x1, BDR_SUNKENOUTER = 0x2, BDR_RAISEDINNER = 0x4, BDR_SUNKENINNER = 0x8 };
-enum : UINT { EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER, EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER, EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER };
-enum : UINT { BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8, BF_RECT = 0xF, BF_ADJUST = 0x2000 };
+enum : UINT {
+    BDR_RAISEDOUTER = 0x1,
+    BDR_SUNKENOUTER = 0x2,
+    BDR_RAISEDINNER = 0x4,
+    BDR_SUNKENINNER = 0x8
+};
+enum : UINT {
+    EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER,
+    EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
+    EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER
+};
+enum : UINT {
+    BF_LEFT = 0x1,
+    BF_TOP = 0x2,
+    BF_RIGHT = 0x4,
+    BF_BOTTOM = 0x8,
+    BF_RECT = 0xF,
+    BF_MIDDLE = 0x800,
+    BF_ADJUST = 0x2000
+};
 BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags);
 enum : UINT { DST_BITMAP = 0x0004, DSS_NORMAL = 0x0000 };
 using DRAWSTATEPROC = BOOL (*)(HDC, LPARAM, WPARAM, int, int);
 // DST_BITMAP: lData is the HBITMAP; copies cx x cy of it to (x, y).
-BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x,
-               int y, int cx, int cy, UINT flags);
+BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y,
+               int cx, int cy, UINT flags);
 
-enum : int { COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20, COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22 };
+enum : int {
+    COLOR_WINDOW = 5,
+    COLOR_WINDOWTEXT = 8,
+    COLOR_BTNFACE = 15,
+    COLOR_BTNSHADOW = 16,
+    COLOR_GRAYTEXT = 17,
+    COLOR_BTNTEXT = 18,
+    COLOR_BTNHIGHLIGHT = 20,
+    COLOR_3DDKSHADOW = 21,
+    COLOR_3DLIGHT = 22
+};
 COLORREF GetSysColor(int index); // the classic 3-D scheme
 HBRUSH GetSysColorBrush(int index);
 
@@ -122,7 +173,8 @@ struct BITMAP {
 int GetObject(HGDIOBJ obj, int size, void* out); // BITMAP for bitmaps
 // Reads a bitmap back as 32-bit 0x00RRGGBB pixels, row 0 at the top. False
 // for a stale handle. (A convenience over GetDIBits for tests.)
-bool ReadBitmapPixels(HBITMAP bitmap, int* width, int* height, std::uint32_t* pixels /*may be null*/);
+bool ReadBitmapPixels(HBITMAP bitmap, int* width, int* height,
+                      std::uint32_t* pixels /*may be null*/);
 
 // --- Palettes ------------------------------------------------------------------
 
@@ -132,6 +184,13 @@ struct PALETTEENTRY {
 // The halftone palette: among its entries the 216 colours whose channels are
 // multiples of 51, plus greys and the static colours.
 HPALETTE CreateHalftonePalette(HDC hdc);
+// A logical palette of 1 to 256 entries (palVersion 0x300).
+struct LOGPALETTE {
+    WORD palVersion = 0x300;
+    WORD palNumEntries = 0;
+    PALETTEENTRY palPalEntry[256];
+};
+HPALETTE CreatePalette(const LOGPALETTE* lp);
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out);
 // Selects a logical palette; background true makes it a background palette
 // when realised. Returns the previous palette.

@@ -1,0 +1,494 @@
+// The emulated display: depth, pixel formats, the system palette, the
+// surfaces of top-level windows and the backends.
+#include "platform/display/Display.h"
+
+#include "platform/core/Internal.h"
+#include "platform/core/Window.h"
+#include "platform/display/DisplayInternal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::display {
+
+using namespace internal;
+
+namespace {
+
+// The 20 static colours of a palette device: the first ten and the last ten
+// entries of the system palette.
+constexpr StaticColour kStatic[20] = {
+    {0, RGB(0, 0, 0)},         {1, RGB(128, 0, 0)},       {2, RGB(0, 128, 0)},
+    {3, RGB(128, 128, 0)},     {4, RGB(0, 0, 128)},       {5, RGB(128, 0, 128)},
+    {6, RGB(0, 128, 128)},     {7, RGB(192, 192, 192)},   {8, RGB(192, 220, 192)},
+    {9, RGB(166, 202, 240)},   {246, RGB(255, 251, 240)}, {247, RGB(160, 160, 164)},
+    {248, RGB(128, 128, 128)}, {249, RGB(255, 0, 0)},     {250, RGB(0, 255, 0)},
+    {251, RGB(255, 255, 0)},   {252, RGB(0, 0, 255)},     {253, RGB(255, 0, 255)},
+    {254, RGB(0, 255, 255)},   {255, RGB(255, 255, 255)},
+};
+
+constexpr SIZE kScreen{1280, 1024};
+
+// Shows nothing; records message boxes; waits for wakes from PostMessage.
+class OffscreenBackend final : public Backend {
+public:
+    int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                       UINT type) override;
+    bool WaitForEvents(int timeoutMs) override {
+        std::unique_lock lock(mu_);
+        auto woken = [this] { return pending_; };
+        if (timeoutMs < 0)
+            cv_.wait(lock, woken);
+        else
+            cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
+        bool any = pending_;
+        pending_ = false;
+        return any;
+    }
+    void Wake() override {
+        {
+            std::lock_guard lock(mu_);
+            pending_ = true; // kept until the next wait, so an early wake is not lost
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool pending_ = false;
+};
+
+struct SurfaceRecord {
+    Surface surface;
+    PaletteRef palette; // what its 8-bit pixels were drawn with
+};
+
+// Everything here may be reached from worker threads until the process is
+// gone, so it is made on first use and never destroyed.
+struct State {
+    std::mutex mu;
+    std::atomic<int> depth{32};
+    PaletteRef palette;
+    std::uint64_t nextVersion = 1;
+    std::uint64_t epoch = 1;
+    std::unordered_map<HWND, std::unique_ptr<SurfaceRecord>> surfaces;
+
+    std::mutex backendMu;
+    std::atomic<Backend*> backend{nullptr};
+    std::vector<std::unique_ptr<Backend>> backends; // kept alive: callers hold references
+
+    std::mutex boxMu;
+    std::vector<MessageBoxRecord> boxes;
+};
+
+std::shared_ptr<PaletteColors> ResetPalette(std::uint64_t version, std::uint64_t epoch) {
+    auto p = std::make_shared<PaletteColors>();
+    p->version = version;
+    p->epoch = epoch;
+    for (const StaticColour& s : kStatic) {
+        p->entry[s.index] = s.colour;
+        p->used[s.index] = true;
+        p->reserved[s.index] = true;
+    }
+    return p;
+}
+
+State& S() {
+    static State* state = [] {
+        auto* s = new State;
+        s->palette = ResetPalette(s->nextVersion++, s->epoch);
+        auto offscreen = std::make_unique<OffscreenBackend>();
+        s->backend = offscreen.get();
+        s->backends.push_back(std::move(offscreen));
+        return s;
+    }();
+    return *state;
+}
+
+int OffscreenAnswer(UINT type) {
+    // The default button is the first one unless MB_DEFBUTTON2/3 says otherwise.
+    static const int kButtons[][3] = {
+        {IDOK, IDOK, IDOK},      // MB_OK
+        {IDOK, IDCANCEL, IDOK},  // MB_OKCANCEL
+        {3, 4, 5},               // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL}, // MB_YESNOCANCEL
+        {IDYES, IDNO, IDYES},    // MB_YESNO
+        {4, IDCANCEL, 4},        // MB_RETRYCANCEL
+        {IDCANCEL, 10, 11},      // MB_CANCELTRYCONTINUE
+    };
+    UINT kind = type & 0xF;
+    UINT def = (type >> 8) & 0xF;
+    if (kind > 6)
+        return IDOK;
+    return kButtons[kind][def < 3 ? def : 0];
+}
+
+int OffscreenBackend::ShowMessageBox(HWND owner, const std::string& text,
+                                     const std::string& caption, UINT type) {
+    std::lock_guard lock(S().boxMu);
+    S().boxes.push_back(MessageBoxRecord{owner, text, caption, type});
+    return OffscreenAnswer(type);
+}
+
+void MakeSurface(Surface& s, int width, int height, PixelFormat format) {
+    s.width = std::max(0, width);
+    s.height = std::max(0, height);
+    s.format = format;
+    s.stride = s.width * BytesPerPixel(format);
+    s.bits.assign(std::size_t(s.stride) * s.height, 0);
+}
+
+// Copies the overlapping part of old into fresh, converting the format.
+void CopyConverted(const Surface& old, const PaletteColors& oldPal, Surface& fresh,
+                   const PaletteColors& newPal) {
+    int w = std::min(old.width, fresh.width), h = std::min(old.height, fresh.height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = old.Get(x, y);
+            std::uint32_t rgb = old.format == PixelFormat::Indexed8
+                                    ? ColorRefToRgb(oldPal.entry[p & 0xFF])
+                                    : DirectToRgb(old.format, p);
+            std::uint32_t q = fresh.format == PixelFormat::Indexed8
+                                  ? std::uint32_t(NearestIn(newPal, RgbToColorRef(rgb)))
+                                  : RgbToDirect(fresh.format, rgb);
+            fresh.Set(x, y, q);
+        }
+}
+
+} // namespace
+
+// --- Depth -------------------------------------------------------------------
+
+int Depth() {
+    return S().depth.load(std::memory_order_acquire);
+}
+
+SIZE ScreenSize() {
+    return kScreen;
+}
+
+void SetDepth(int bitsPerPixel) {
+    State& s = S();
+    {
+        std::lock_guard lock(s.mu);
+        s.depth.store(bitsPerPixel, std::memory_order_release);
+        ++s.epoch;
+        s.palette = ResetPalette(s.nextVersion++, s.epoch);
+        PixelFormat f = FormatForDepth(bitsPerPixel);
+        for (auto& [root, rec] : s.surfaces) {
+            Surface fresh;
+            MakeSurface(fresh, rec->surface.width, rec->surface.height, f);
+            CopyConverted(rec->surface, rec->palette ? *rec->palette : *s.palette, fresh,
+                          *s.palette);
+            rec->surface = std::move(fresh);
+            rec->palette = s.palette;
+        }
+    }
+    // Outside the lock: these call back into the window system.
+    core::InvalidateAllWindows();
+    for (HWND w : core::TopLevelWindows())
+        SendMessage(w, WM_DISPLAYCHANGE, WPARAM(bitsPerPixel), MAKELPARAM(kScreen.cx, kScreen.cy));
+}
+
+// --- Pixel formats -------------------------------------------------------------
+
+PixelFormat FormatForDepth(int depth) {
+    switch (depth) {
+    case 8:
+        return PixelFormat::Indexed8;
+    case 15:
+        return PixelFormat::Rgb555;
+    case 16:
+        return PixelFormat::Rgb565;
+    case 24:
+        return PixelFormat::Rgb888;
+    default:
+        return PixelFormat::Xrgb8888;
+    }
+}
+
+int BytesPerPixel(PixelFormat f) {
+    switch (f) {
+    case PixelFormat::Indexed8:
+        return 1;
+    case PixelFormat::Rgb555:
+    case PixelFormat::Rgb565:
+        return 2;
+    default:
+        return 4;
+    }
+}
+
+// --- System palette ------------------------------------------------------------
+
+namespace internal {
+
+PaletteRef CurrentPalette() {
+    std::lock_guard lock(S().mu);
+    return S().palette;
+}
+
+int NearestIn(const PaletteColors& p, COLORREF c) {
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    int best = 0;
+    long bestDist = -1;
+    for (int i = 0; i < 256; ++i) {
+        if (!p.used[i])
+            continue;
+        int dr = r - GetRValue(p.entry[i]), dg = g - GetGValue(p.entry[i]),
+            db = b - GetBValue(p.entry[i]);
+        long d = long(dr) * dr + long(dg) * dg + long(db) * db;
+        if (bestDist < 0 || d < bestDist) {
+            best = i;
+            bestDist = d;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+const StaticColour* StaticColours() {
+    return kStatic;
+}
+
+Realisation RealizeColors(const std::vector<COLORREF>& colours, bool foreground) {
+    State& s = S();
+    std::lock_guard lock(s.mu);
+    Realisation out;
+    out.epoch = s.epoch;
+    out.mapping.assign(colours.size(), 0);
+    auto next = std::make_shared<PaletteColors>(*s.palette);
+    PaletteColors& p = *next;
+    bool claimed[256] = {};
+    auto findColour = [&](COLORREF c, bool claimedOnly) {
+        for (const StaticColour& st : kStatic)
+            if (st.colour == c)
+                return st.index;
+        for (int j = 0; j < 256; ++j)
+            if (p.used[j] && p.entry[j] == c && (!claimedOnly || claimed[j]))
+                return j;
+        return -1;
+    };
+    // Colours already present keep their entries (statics first, by index).
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        COLORREF c = colours[i] & 0xFFFFFF;
+        int j = findColour(c, false);
+        if (j < 0) {
+            pending.push_back(i);
+            continue;
+        }
+        claimed[j] = true;
+        out.mapping[i] = std::uint8_t(j);
+    }
+    // The rest take free entries; a foreground palette may then take entries
+    // that other palettes hold.
+    for (std::size_t i : pending) {
+        COLORREF c = colours[i] & 0xFFFFFF;
+        int j = findColour(c, true);
+        if (j < 0) {
+            for (int k = 0; k < 256 && j < 0; ++k)
+                if (!p.reserved[k] && !p.used[k] && !claimed[k])
+                    j = k;
+            for (int k = 0; foreground && k < 256 && j < 0; ++k)
+                if (!p.reserved[k] && !claimed[k])
+                    j = k;
+            if (j >= 0) {
+                if (!p.used[j] || p.entry[j] != c)
+                    ++out.changed;
+                p.entry[j] = c;
+                p.used[j] = true;
+            }
+        }
+        if (j < 0)
+            j = NearestIn(p, c);
+        claimed[j] = true;
+        out.mapping[i] = std::uint8_t(j);
+    }
+    if (out.changed > 0) {
+        p.version = s.nextVersion++;
+        s.palette = std::move(next);
+    }
+    return out;
+}
+
+PaletteRef SurfacePalette(HWND root) {
+    std::lock_guard lock(S().mu);
+    auto it = S().surfaces.find(root);
+    return it == S().surfaces.end() ? nullptr : it->second->palette;
+}
+
+void SetSurfacePalette(HWND root, PaletteRef palette) {
+    std::lock_guard lock(S().mu);
+    auto it = S().surfaces.find(root);
+    if (it != S().surfaces.end())
+        it->second->palette = std::move(palette);
+}
+
+void NotifySurfaceUpdated(HWND root, const RECT& dirty) {
+    ActiveBackend().SurfaceUpdated(root, dirty);
+}
+
+} // namespace internal
+
+SystemPalette CurrentSystemPalette() {
+    PaletteRef p = CurrentPalette();
+    SystemPalette out;
+    for (int i = 0; i < 256; ++i) {
+        out.entry[i] = p->entry[i];
+        out.reserved[i] = p->reserved[i];
+    }
+    return out;
+}
+
+int NearestSystemIndex(COLORREF c) {
+    return NearestIn(*CurrentPalette(), c);
+}
+
+std::uint32_t EncodePixel(PixelFormat f, COLORREF c) {
+    if (f == PixelFormat::Indexed8)
+        return std::uint32_t(NearestSystemIndex(c));
+    return RgbToDirect(f, ColorRefToRgb(c));
+}
+
+COLORREF DecodePixel(PixelFormat f, std::uint32_t pixel) {
+    if (f == PixelFormat::Indexed8)
+        return CurrentPalette()->entry[pixel & 0xFF];
+    return RgbToColorRef(DirectToRgb(f, pixel));
+}
+
+// --- Surfaces ------------------------------------------------------------------
+
+std::uint32_t Surface::Get(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    return LoadPixel(format, bits.data() + std::size_t(y) * stride + x * BytesPerPixel(format));
+}
+
+void Surface::Set(int x, int y, std::uint32_t pixel) {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return;
+    StorePixel(format, bits.data() + std::size_t(y) * stride + x * BytesPerPixel(format),
+               pixel & PixelMask(format));
+}
+
+Surface* SurfaceOf(HWND root) {
+    std::lock_guard lock(S().mu);
+    auto it = S().surfaces.find(root);
+    return it == S().surfaces.end() ? nullptr : &it->second->surface;
+}
+
+void OnTopLevelCreated(HWND root, int width, int height) {
+    State& s = S();
+    {
+        std::lock_guard lock(s.mu);
+        auto rec = std::make_unique<SurfaceRecord>();
+        MakeSurface(rec->surface, width, height, FormatForDepth(s.depth.load()));
+        rec->palette = s.palette;
+        s.surfaces[root] = std::move(rec);
+    }
+    ActiveBackend().TopLevelCreated(root);
+}
+
+void OnTopLevelResized(HWND root, int width, int height) {
+    State& s = S();
+    {
+        std::lock_guard lock(s.mu);
+        auto it = s.surfaces.find(root);
+        if (it == s.surfaces.end())
+            return;
+        Surface& old = it->second->surface;
+        if (old.width == std::max(0, width) && old.height == std::max(0, height))
+            return;
+        Surface fresh;
+        MakeSurface(fresh, width, height, old.format);
+        int rowBytes = std::min(old.stride, fresh.stride);
+        for (int y = 0; y < std::min(old.height, fresh.height); ++y)
+            std::memcpy(fresh.bits.data() + std::size_t(y) * fresh.stride,
+                        old.bits.data() + std::size_t(y) * old.stride, std::size_t(rowBytes));
+        old = std::move(fresh);
+    }
+    ActiveBackend().TopLevelChanged(root);
+}
+
+void OnTopLevelDestroyed(HWND root) {
+    State& s = S();
+    {
+        std::lock_guard lock(s.mu);
+        if (s.surfaces.erase(root) == 0)
+            return;
+    }
+    ActiveBackend().TopLevelDestroyed(root);
+}
+
+// --- Read-back -------------------------------------------------------------------
+
+bool CaptureClient(HWND hwnd, Image* out) {
+    if (!out)
+        return false;
+    core::ClientPlacement pl;
+    RECT rc;
+    if (!core::GetClientPlacement(hwnd, &pl) || !GetClientRect(hwnd, &rc))
+        return false;
+    State& s = S();
+    std::lock_guard lock(s.mu);
+    auto it = s.surfaces.find(pl.root);
+    if (it == s.surfaces.end())
+        return false;
+    const Surface& surf = it->second->surface;
+    const PaletteColors& pal = *s.palette; // what the screen shows now
+    int w = std::max(0, int(rc.right - rc.left)), h = std::max(0, int(rc.bottom - rc.top));
+    out->width = w;
+    out->height = h;
+    out->pixels.assign(std::size_t(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        int sy = pl.origin.y + y;
+        if (sy < 0 || sy >= surf.height)
+            continue;
+        for (int x = 0; x < w; ++x) {
+            int sx = pl.origin.x + x;
+            if (sx < 0 || sx >= surf.width)
+                continue;
+            std::uint32_t p = surf.Get(sx, sy);
+            out->pixels[std::size_t(y) * w + x] = surf.format == PixelFormat::Indexed8
+                                                      ? ColorRefToRgb(pal.entry[p])
+                                                      : DirectToRgb(surf.format, p);
+        }
+    }
+    return true;
+}
+
+// --- Backends ------------------------------------------------------------------
+
+Backend& ActiveBackend() {
+    return *S().backend.load(std::memory_order_acquire);
+}
+
+void InstallBackend(std::unique_ptr<Backend> backend) {
+    State& s = S();
+    std::lock_guard lock(s.backendMu);
+    if (!backend) { // back to the off-screen backend made first
+        s.backend.store(s.backends.front().get(), std::memory_order_release);
+        return;
+    }
+    s.backend.store(backend.get(), std::memory_order_release);
+    s.backends.push_back(std::move(backend));
+}
+
+std::vector<MessageBoxRecord> RecordedMessageBoxes() {
+    std::lock_guard lock(S().boxMu);
+    return S().boxes;
+}
+
+void ClearRecordedMessageBoxes() {
+    std::lock_guard lock(S().boxMu);
+    S().boxes.clear();
+}
+
+} // namespace platform::display

@@ -1,0 +1,183 @@
+// The GDI handle table and the objects it holds. Private to src/platform/gdi.
+#pragma once
+
+#include "platform/display/DisplayInternal.h"
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform::gdi {
+
+using display::PixelFormat;
+using display::internal::PaletteColors;
+using display::internal::PaletteRef;
+
+enum class Kind : std::uint8_t { Free, Pen, Brush, Region, Bitmap, Palette, Font, DC };
+
+struct PenObj {
+    int style = PS_SOLID;
+    int width = 0;
+    COLORREF color = 0;
+};
+
+struct BrushObj {
+    bool hollow = false;
+    COLORREF color = 0;
+};
+
+struct RegionObj {
+    RECT rc; // normalised; empty when right <= left or bottom <= top
+};
+
+// Pixels in one of the display formats, row 0 at the top.
+struct BitmapObj {
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat::Xrgb8888;
+    int stride = 0;
+    std::vector<std::uint8_t> bits;
+    PaletteRef palette;       // Indexed8: the system palette its indices refer to
+    HDC selectedIn = nullptr; // the memory context holding it, if any
+};
+
+struct PaletteObj {
+    std::vector<PALETTEENTRY> entries;
+    // Where each entry went in the system palette at the last realisation,
+    // valid while the system palette stays in the same epoch.
+    std::vector<std::uint8_t> mapping;
+    std::uint64_t epoch = 0;
+};
+
+enum class DcType { Memory, Window, Paint, Screen };
+
+// What SaveDC keeps and RestoreDC brings back.
+struct DcState {
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HPALETTE palette = nullptr;
+    bool paletteBackground = false;
+    HBITMAP bitmap = nullptr; // memory contexts
+    bool hasClip = false;
+    RECT clip; // context coordinates
+    int rop2 = R2_COPYPEN;
+    POINT pos;
+};
+
+struct DcObj {
+    DcType type = DcType::Memory;
+    HWND hwnd = nullptr;
+    RECT paintRect; // paint contexts: the update region's bounds, client coordinates
+    DcState st;
+    std::vector<DcState> saved;
+    std::uint32_t defaultPixel = 0; // the pixel of the default 1 x 1 bitmap
+    PixelFormat defaultFormat = PixelFormat::Xrgb8888;
+};
+
+struct Object {
+    Kind kind = Kind::Free;
+    bool stock = false;
+    int selectCount = 0; // contexts (and saved states) that hold it
+    PenObj pen;
+    BrushObj brush;
+    RegionObj region;
+    std::unique_ptr<BitmapObj> bitmap;
+    std::unique_ptr<PaletteObj> palette;
+    std::unique_ptr<DcObj> dc;
+};
+
+// The process-wide table. Every function below needs the lock held.
+std::unique_lock<std::mutex> Lock();
+Object* Find(const void* handle, Kind kind); // null when stale or of another kind
+Object* FindAny(const void* handle);         // any live kind
+void* Insert(Object obj);                    // returns the handle; counts it unless stock
+void Erase(const void* handle);              // frees and uncounts
+
+// Stock objects (made when the table is).
+HGDIOBJ Stock(int index);
+HBITMAP DefaultBitmap();
+HPALETTE DefaultPalette();
+HBRUSH SysColorBrush(int index);
+
+// Selection bookkeeping.
+void AddRef(const void* handle);
+void Release(const void* handle);
+
+// --- Drawing targets ----------------------------------------------------------
+
+// Where a context's drawing lands: a pixel buffer, where the context's (0, 0)
+// lies in it and the clip (buffer coordinates, inside the buffer).
+struct Target {
+    std::uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    PixelFormat format = PixelFormat::Xrgb8888;
+    POINT origin;
+    RECT clip;
+    HWND root = nullptr;                    // window surfaces: the top-level window
+    const PaletteColors* palette = nullptr; // Indexed8: what the indices mean
+    PaletteRef paletteRef;
+
+    std::uint8_t* At(int x, int y) const {
+        return bits + std::size_t(y) * stride + std::size_t(x) * display::BytesPerPixel(format);
+    }
+};
+
+// Resolves a context's target. False for a context whose window is gone.
+// forWrite: the pixels are about to change (8-bit buffers are brought to the
+// current system palette first).
+bool ResolveTarget(Object& dc, Target* out, bool forWrite);
+
+// Nearest-colour matching into system-palette indices: against the palette
+// realised in a context, or against the static colours.
+class IndexMatcher {
+public:
+    struct Candidate {
+        std::uint32_t rgb; // 0x00RRGGBB
+        std::uint8_t index;
+    };
+    explicit IndexMatcher(std::vector<Candidate> candidates);
+    std::uint8_t Match(std::uint32_t rgb);
+
+private:
+    std::uint8_t Search(std::uint32_t rgb) const;
+    std::vector<Candidate> candidates_;
+    std::array<std::int16_t, 216> cube_;
+    std::vector<std::uint64_t> cache_; // (rgb + 1) << 8 | index, direct-mapped
+};
+
+// The candidates a context matches against at 8 bits.
+std::vector<IndexMatcher::Candidate> MatchCandidates(const DcObj& dc, const PaletteColors& current);
+
+// Encodes a colour for a target of the context (the matcher is only used at
+// 8 bits).
+std::uint32_t EncodeFor(const Target& t, const DcObj& dc, COLORREF c);
+
+// Rectangle helpers.
+inline RECT Intersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        r = RECT{};
+    return r;
+}
+inline bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+inline RECT Offset(RECT r, int dx, int dy) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+    return r;
+}
+
+// Posts WM_PALETTECHANGED to every top-level window (no lock held).
+void BroadcastPaletteChanged(HWND cause);
+
+} // namespace platform::gdi

@@ -1,0 +1,178 @@
+// Resolving a device context to the pixels it draws into, and matching
+// colours to system-palette indices on 8-bit displays.
+#include "platform/core/Internal.h"
+#include "platform/gdi/GdiInternal.h"
+
+namespace platform::gdi {
+
+namespace di = display::internal;
+
+namespace {
+
+// Brings an 8-bit bitmap's indices to the current system palette, so that
+// new drawing (matched against the current palette) and old pixels agree.
+void Reindex(BitmapObj& b, const PaletteRef& current) {
+    if (!b.palette || b.palette->version == current->version)
+        return;
+    std::uint8_t table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = std::uint8_t(di::NearestIn(*current, b.palette->entry[i]));
+    for (std::uint8_t& p : b.bits)
+        p = table[p];
+    b.palette = current;
+}
+
+// Channel value -> cube level (0..5), or -1 when not a multiple of 51.
+struct LevelTable {
+    std::int8_t level[256];
+    constexpr LevelTable() : level() {
+        for (int c = 0; c < 256; ++c)
+            level[c] = std::int8_t(c % 51 == 0 ? c / 51 : -1);
+    }
+};
+constexpr LevelTable kLevels;
+
+} // namespace
+
+bool ResolveTarget(Object& dcObj, Target* t, bool forWrite) {
+    DcObj& dc = *dcObj.dc;
+    *t = Target{};
+    switch (dc.type) {
+    case DcType::Screen:
+        return true; // the screen has no pixels of its own here: nothing to draw
+    case DcType::Memory: {
+        Object* bm = Find(dc.st.bitmap, Kind::Bitmap);
+        if (!bm || bm->stock) {
+            t->bits = reinterpret_cast<std::uint8_t*>(&dc.defaultPixel);
+            t->width = t->height = 1;
+            t->format = dc.defaultFormat;
+            t->stride = display::BytesPerPixel(t->format);
+            if (t->format == PixelFormat::Indexed8) {
+                t->paletteRef = di::CurrentPalette();
+                t->palette = t->paletteRef.get();
+            }
+        } else {
+            BitmapObj& b = *bm->bitmap;
+            if (b.format == PixelFormat::Indexed8) {
+                if (forWrite)
+                    Reindex(b, di::CurrentPalette());
+                t->paletteRef = b.palette;
+                t->palette = b.palette.get();
+            }
+            t->bits = b.bits.data();
+            t->width = b.width;
+            t->height = b.height;
+            t->format = b.format;
+            t->stride = b.stride;
+        }
+        t->clip = RECT{0, 0, t->width, t->height};
+        if (dc.st.hasClip)
+            t->clip = Intersect(t->clip, dc.st.clip);
+        return true;
+    }
+    default: {
+        core::ClientPlacement pl;
+        if (!core::GetClientPlacement(dc.hwnd, &pl))
+            return false;
+        display::Surface* s = display::SurfaceOf(pl.root);
+        if (!s)
+            return false;
+        t->bits = s->bits.data();
+        t->width = s->width;
+        t->height = s->height;
+        t->stride = s->stride;
+        t->format = s->format;
+        t->origin = pl.origin;
+        t->root = pl.root;
+        t->clip = Intersect(pl.clip, RECT{0, 0, s->width, s->height});
+        if (dc.type == DcType::Paint)
+            t->clip = Intersect(t->clip, Offset(dc.paintRect, pl.origin.x, pl.origin.y));
+        if (dc.st.hasClip)
+            t->clip = Intersect(t->clip, Offset(dc.st.clip, pl.origin.x, pl.origin.y));
+        if (t->format == PixelFormat::Indexed8) {
+            // The screen shows indices through the current system palette.
+            t->paletteRef = di::CurrentPalette();
+            t->palette = t->paletteRef.get();
+            if (forWrite)
+                di::SetSurfacePalette(pl.root, t->paletteRef);
+        }
+        return true;
+    }
+    }
+}
+
+std::vector<IndexMatcher::Candidate> MatchCandidates(const DcObj& dc,
+                                                     const PaletteColors& current) {
+    std::vector<IndexMatcher::Candidate> out;
+    Object* pal = Find(dc.st.palette, Kind::Palette);
+    if (pal && !pal->stock && pal->palette->epoch == current.epoch &&
+        pal->palette->mapping.size() == pal->palette->entries.size()) {
+        const PaletteObj& p = *pal->palette;
+        out.reserve(p.entries.size());
+        for (std::size_t i = 0; i < p.entries.size(); ++i) {
+            const PALETTEENTRY& e = p.entries[i];
+            COLORREF c = RGB(e.peRed, e.peGreen, e.peBlue);
+            int index = p.mapping[i];
+            if (current.entry[index] != c) // taken over since by another palette
+                index = di::NearestIn(current, c);
+            out.push_back({di::ColorRefToRgb(c), std::uint8_t(index)});
+        }
+        return out;
+    }
+    // Not realised: the static colours.
+    const di::StaticColour* statics = di::StaticColours();
+    for (int i = 0; i < 20; ++i)
+        out.push_back({di::ColorRefToRgb(statics[i].colour), std::uint8_t(statics[i].index)});
+    return out;
+}
+
+std::uint32_t EncodeFor(const Target& t, const DcObj& dc, COLORREF c) {
+    if (t.format != PixelFormat::Indexed8)
+        return di::RgbToDirect(t.format, di::ColorRefToRgb(c));
+    PaletteRef current = di::CurrentPalette();
+    IndexMatcher m(MatchCandidates(dc, *current));
+    return m.Match(di::ColorRefToRgb(c));
+}
+
+IndexMatcher::IndexMatcher(std::vector<Candidate> candidates)
+    : candidates_(std::move(candidates)), cache_(4096, 0) {
+    cube_.fill(-1);
+}
+
+std::uint8_t IndexMatcher::Search(std::uint32_t rgb) const {
+    int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
+    std::uint8_t best = 0;
+    long bestDist = -1;
+    for (const Candidate& c : candidates_) {
+        int dr = r - int(c.rgb >> 16 & 0xFF), dg = g - int(c.rgb >> 8 & 0xFF),
+            db = b - int(c.rgb & 0xFF);
+        long d = long(dr) * dr + long(dg) * dg + long(db) * db;
+        if (bestDist < 0 || d < bestDist) {
+            bestDist = d;
+            best = c.index;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+std::uint8_t IndexMatcher::Match(std::uint32_t rgb) {
+    rgb &= 0xFFFFFF;
+    int lr = kLevels.level[rgb >> 16], lg = kLevels.level[(rgb >> 8) & 0xFF],
+        lb = kLevels.level[rgb & 0xFF];
+    if ((lr | lg | lb) >= 0) { // a cube colour: found by arithmetic
+        std::int16_t& slot = cube_[std::size_t(lr * 36 + lg * 6 + lb)];
+        if (slot < 0)
+            slot = Search(rgb);
+        return std::uint8_t(slot);
+    }
+    std::uint64_t& slot = cache_[(rgb * 2654435761u) >> 20];
+    if ((slot >> 8) == std::uint64_t(rgb) + 1)
+        return std::uint8_t(slot);
+    std::uint8_t index = Search(rgb);
+    slot = ((std::uint64_t(rgb) + 1) << 8) | index;
+    return index;
+}
+
+} // namespace platform::gdi
