@@ -1,0 +1,374 @@
+// Sphere render jobs on the platform: synchronous and asynchronous renders,
+// hand-off of the bitmap, overtaken jobs and every failure path, with the
+// live GDI objects and workers back where they started after each.
+//
+// A top-level window stands in for the sphere view (its client context is
+// used for the conversion) and another for the sphere dialog that receives
+// UM_SPHEREREADY.
+#include "platform/core/Input.h"
+#include "platform/core/Window.h"
+#include "platform/display/Display.h"
+#include "platform/framework/Thread.h"
+#include "platform/gdi/Gdi.h"
+#include "sphere/SphereJob.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 176;
+constexpr int kHeight = 191;
+constexpr int kStartLevels[3] = {75, 75, 75};
+constexpr PackedColor kRed = 0x0000FF;
+
+// Colours as ReadBitmapPixels gives them: 0x00RRGGBB.
+constexpr std::uint32_t kStartCentre = 0x009E1111; // red 158, green 17, blue 17
+constexpr std::uint32_t kStartBackground = 0x00BFBFBF;
+
+struct Delivery {
+    HWND hwnd;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Delivery> g_deliveries; // user-interface thread only
+
+LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == UM_SPHEREREADY) {
+        g_deliveries.push_back({hwnd, wParam, lParam});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Holds jobs of chosen generations at the start of their procedure until
+// they are let go.
+class Gate {
+public:
+    static Gate& Instance() {
+        static Gate gate;
+        return gate;
+    }
+    static void Hook(const SphereJob& job) { Instance().Arrive(job.generation); }
+
+    void Hold(int generation) {
+        std::lock_guard lock(mutex_);
+        held_.insert(generation);
+    }
+    void Release(int generation) {
+        std::lock_guard lock(mutex_);
+        held_.erase(generation);
+        changed_.notify_all();
+    }
+    void ReleaseAll() {
+        std::lock_guard lock(mutex_);
+        held_.clear();
+        changed_.notify_all();
+    }
+    // Waits until a job of the generation is held at the gate.
+    bool WaitArrived(int generation) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return waiting_.count(generation) > 0; });
+    }
+
+private:
+    void Arrive(int generation) {
+        std::unique_lock lock(mutex_);
+        waiting_.insert(generation);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return held_.count(generation) == 0; });
+        waiting_.erase(generation);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<int> held_;
+    std::set<int> waiting_;
+};
+
+// Waits until at most `count` workers run.
+bool WaitForWorkersAtMost(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (platform::RunningWorkerCount() > count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels; // row 0 at the top of the screen
+    std::uint32_t At(int x, int bufferRow) const {
+        return pixels[std::size_t(height - 1 - bufferRow) * width + x];
+    }
+};
+Picture Read(HBITMAP bitmap) {
+    Picture p;
+    if (!ReadBitmapPixels(bitmap, &p.width, &p.height, nullptr))
+        return p;
+    p.pixels.resize(std::size_t(p.width) * p.height);
+    ReadBitmapPixels(bitmap, &p.width, &p.height, p.pixels.data());
+    return p;
+}
+
+class SphereJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::display::SetDepth(32);
+        static const bool registered = [] {
+            WNDCLASS wc;
+            wc.lpfnWndProc = RecordingProc;
+            wc.lpszClassName = "SphereJobTestWindow";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        view_ = CreateWindowEx(0, "SphereJobTestWindow", "view", WS_POPUP | WS_VISIBLE, 10, 10,
+                               kWidth + 4, kHeight + 4, nullptr, 0, nullptr);
+        dialog_ = CreateWindowEx(0, "SphereJobTestWindow", "dialog", WS_POPUP | WS_VISIBLE, 300, 10,
+                                 200, 200, nullptr, 0, nullptr);
+        ASSERT_NE(view_, nullptr);
+        ASSERT_NE(dialog_, nullptr);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        map_ = MakeShadingMap(kWidth, kHeight);
+        ASSERT_NE(map_, nullptr);
+        BuildPowerTable();
+        g_deliveries.clear();
+        gdiBefore_ = GdiLiveTotal();
+        bitmapsBefore_ = GdiLiveCount(GdiKind::Bitmap);
+        SetSphereJobHook(&Gate::Hook);
+    }
+
+    void TearDown() override {
+        Gate::Instance().ReleaseAll();
+        EXPECT_TRUE(platform::WaitForWorkers(10000));
+        EXPECT_TRUE(platform::PumpUntilIdle());
+        SetSphereJobHook(nullptr);
+        for (const Delivery& d : g_deliveries)
+            DeleteObject(reinterpret_cast<HBITMAP>(d.wParam));
+        g_deliveries.clear();
+        EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
+        EXPECT_EQ(platform::RunningWorkerCount(), 0);
+        if (IsWindow(view_))
+            DestroyWindow(view_);
+        if (IsWindow(dialog_))
+            DestroyWindow(dialog_);
+        platform::display::SetDepth(32);
+    }
+
+    int NextGeneration() const { return g_sphereGeneration.load() + 1; }
+
+    // Issues an asynchronous job and holds it at the gate before it reads
+    // the map; returns its generation.
+    int StartHeld(const int (&levels)[3] = kStartLevels, PackedColor color = kRed) {
+        const int generation = NextGeneration();
+        Gate::Instance().Hold(generation);
+        EXPECT_TRUE(StartSphereRender(levels, color, map_, view_, dialog_));
+        EXPECT_TRUE(Gate::Instance().WaitArrived(generation));
+        return generation;
+    }
+
+    HBITMAP DeliveredBitmap(std::size_t i) const {
+        return reinterpret_cast<HBITMAP>(g_deliveries.at(i).wParam);
+    }
+
+    HWND view_ = nullptr;
+    HWND dialog_ = nullptr;
+    std::shared_ptr<const ShadingMap> map_;
+    int gdiBefore_ = 0;
+    int bitmapsBefore_ = 0;
+};
+
+TEST_F(SphereJobTest, SynchronousRenderReturnsTheRedSphere) {
+    const int generation = NextGeneration();
+    HBITMAP bitmap = RenderSphereNow(kStartLevels, kRed, map_, view_);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(g_sphereGeneration.load(), generation);
+    const Picture p = Read(bitmap);
+    ASSERT_EQ(p.width, kWidth);
+    ASSERT_EQ(p.height, kHeight);
+    EXPECT_EQ(p.At(88, 95), kStartCentre);
+    EXPECT_EQ(p.At(0, 0), kStartBackground);
+    EXPECT_EQ(p.At(kWidth - 1, kHeight - 1), kStartBackground);
+    // Buffer rows grow upward on the screen: the lit side is the upper right.
+    EXPECT_GT(p.At(88 + 39, 95 + 39) >> 16, p.At(88 - 39, 95 - 39) >> 16);
+    EXPECT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(g_deliveries.empty());
+    DeleteObject(bitmap);
+}
+
+TEST_F(SphereJobTest, SynchronousRenderAtEveryDepth) {
+    for (int depth : {8, 15, 16, 24, 32}) {
+        platform::display::SetDepth(depth);
+        HBITMAP bitmap = RenderSphereNow(kStartLevels, kRed, map_, view_);
+        ASSERT_NE(bitmap, nullptr) << depth;
+        const Picture p = Read(bitmap);
+        EXPECT_EQ(p.width, kWidth) << depth;
+        EXPECT_EQ(p.height, kHeight) << depth;
+        DeleteObject(bitmap);
+        EXPECT_EQ(GdiLiveTotal(), gdiBefore_) << depth;
+    }
+}
+
+TEST_F(SphereJobTest, AsynchronousJobPostsItsBitmap) {
+    ASSERT_TRUE(StartSphereRender(kStartLevels, kRed, map_, view_, dialog_));
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    ASSERT_EQ(g_deliveries.size(), 1u);
+    EXPECT_EQ(g_deliveries[0].hwnd, dialog_);
+    EXPECT_EQ(g_deliveries[0].lParam, 0);
+    const Picture p = Read(DeliveredBitmap(0));
+    ASSERT_EQ(p.width, kWidth);
+    EXPECT_EQ(p.At(88, 95), kStartCentre);
+    EXPECT_EQ(p.At(3, 3), kStartBackground);
+    EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + 1); // the receiver's
+}
+
+TEST_F(SphereJobTest, OvertakenJobDeliversNothingWhicheverFinishesFirst) {
+    const int dark[3] = {0, 0, 0};
+    for (bool olderFinishesFirst : {true, false}) {
+        SCOPED_TRACE(olderFinishesFirst ? "older finishes first" : "newer finishes first");
+        g_deliveries.clear();
+        const int older = StartHeld(dark);
+        const int newer = StartHeld(kStartLevels);
+        Gate::Instance().Release(olderFinishesFirst ? older : newer);
+        ASSERT_TRUE(WaitForWorkersAtMost(1));
+        Gate::Instance().Release(olderFinishesFirst ? newer : older);
+        ASSERT_TRUE(platform::WaitForWorkers(10000));
+        ASSERT_TRUE(platform::PumpUntilIdle());
+
+        ASSERT_EQ(g_deliveries.size(), 1u);
+        EXPECT_EQ(Read(DeliveredBitmap(0)).At(88, 95), kStartCentre); // the newer job's
+        EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + 1);
+        DeleteObject(DeliveredBitmap(0));
+        g_deliveries.clear();
+        EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
+    }
+}
+
+TEST_F(SphereJobTest, SynchronousRenderOvertakesARunningJob) {
+    const int running = StartHeld();
+    HBITMAP now = RenderSphereNow(kStartLevels, kRed, map_, view_);
+    ASSERT_NE(now, nullptr);
+    Gate::Instance().Release(running);
+    ASSERT_TRUE(platform::WaitForWorkers(10000));
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + 1);
+    DeleteObject(now);
+}
+
+TEST_F(SphereJobTest, FailedPostDeletesTheBitmap) {
+    const int job = StartHeld();
+    ASSERT_TRUE(DestroyWindow(dialog_));
+    Gate::Instance().Release(job);
+    ASSERT_TRUE(platform::WaitForWorkers(10000));
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
+}
+
+TEST_F(SphereJobTest, ViewGoneAbandonsTheJobQuietly) {
+    // No context can be had for a destroyed view: the job must not reach the
+    // conversion (which would end the process on a context of no depth).
+    const int job = StartHeld();
+    ASSERT_TRUE(DestroyWindow(view_));
+    Gate::Instance().Release(job);
+    ASSERT_TRUE(platform::WaitForWorkers(10000));
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
+
+    EXPECT_EQ(RenderSphereNow(kStartLevels, kRed, map_, view_), nullptr);
+    EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
+}
+
+TEST_F(SphereJobTest, FailedThreadStartFreesTheJob) {
+    platform::FailNextThreadStarts(1);
+    EXPECT_FALSE(StartSphereRender(kStartLevels, kRed, map_, view_, dialog_));
+    EXPECT_EQ(map_.use_count(), 1); // the job's share went with it
+    EXPECT_EQ(platform::RunningWorkerCount(), 0);
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
+}
+
+TEST_F(SphereJobTest, MapOutlivesItsOwnerWhileAJobRuns) {
+    // The map's owner (the view, in the program) goes away while a job that
+    // rendering from its map is still held before its pixel loop.
+    struct Owner {
+        std::shared_ptr<const ShadingMap> map;
+    };
+    auto owner = std::make_unique<Owner>();
+    owner->map = MakeShadingMap(kWidth, kHeight);
+    std::weak_ptr<const ShadingMap> watch = owner->map;
+    const int generation = NextGeneration();
+    Gate::Instance().Hold(generation);
+    ASSERT_TRUE(StartSphereRender(kStartLevels, kRed, owner->map, view_, dialog_));
+    ASSERT_TRUE(Gate::Instance().WaitArrived(generation));
+
+    owner.reset();
+    EXPECT_FALSE(watch.expired()); // the job's share keeps it
+    Gate::Instance().Release(generation);
+    ASSERT_TRUE(platform::WaitForWorkers(10000));
+    EXPECT_TRUE(watch.expired()); // and the job let it go when done
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    ASSERT_EQ(g_deliveries.size(), 1u);
+    EXPECT_EQ(Read(DeliveredBitmap(0)).At(88, 95), kStartCentre);
+}
+
+TEST_F(SphereJobTest, JobsWithoutAFittingMapDeliverNothing) {
+    EXPECT_EQ(RenderSphereProc(nullptr), 0u);
+    EXPECT_EQ(RenderSphereNow(kStartLevels, kRed, nullptr, view_), nullptr);
+    ASSERT_TRUE(StartSphereRender(kStartLevels, kRed, nullptr, view_, dialog_));
+
+    // Records whose size disagrees with their map, or is empty; the
+    // asynchronous ones are freed by the procedure.
+    const int sizes[][2] = {{kWidth, kHeight + 1}, {kWidth - 1, kHeight}, {0, 0}, {-kWidth, -1}};
+    for (const auto& size : sizes) {
+        SphereJob job;
+        FillSphereJob(job, kStartLevels, kRed, map_, view_);
+        job.synchronous = 1;
+        job.width = size[0];
+        job.height = size[1];
+        EXPECT_EQ(RenderSphereProc(&job), 0u);
+        EXPECT_EQ(job.result, nullptr);
+
+        auto* heapJob = new SphereJob(job);
+        heapJob->synchronous = 0;
+        heapJob->notifyWnd = dialog_;
+        RenderSphereProc(heapJob);
+    }
+    EXPECT_EQ(map_.use_count(), 1);
+
+    ASSERT_TRUE(platform::WaitForWorkers(10000));
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
+}
+
+TEST_F(SphereJobTest, BurstOfJobsDeliversTheNewestPicture) {
+    // Jobs run at once and deliver in whatever order they finish; an
+    // overtaken one delivers nothing, the newest always does.
+    SetSphereJobHook(nullptr);
+    for (int i = 0; i < 12; ++i) {
+        const int levels[3] = {i == 11 ? 75 : i * 5, 75, 75};
+        ASSERT_TRUE(StartSphereRender(levels, kRed, map_, view_, dialog_));
+    }
+    ASSERT_TRUE(platform::WaitForWorkers(10000));
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    int newest = 0;
+    for (std::size_t i = 0; i < g_deliveries.size(); ++i)
+        newest += Read(DeliveredBitmap(i)).At(88, 95) == kStartCentre;
+    EXPECT_EQ(newest, 1);
+    EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + int(g_deliveries.size()));
+}
+
+} // namespace
