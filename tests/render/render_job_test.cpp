@@ -1,0 +1,600 @@
+// Strip and plane jobs, synchronous and on workers: their images against a
+// per-pixel reference, staleness at every checkpoint, and every way a job can
+// end without delivering, each leaving no GDI object and no worker behind.
+#include "render/DeviceBitmap.h"
+#include "render/Messages.h"
+#include "render/RenderJob.h"
+#include "render/RowFill.h"
+
+#include "platform/core/Input.h"
+#include "platform/core/Window.h"
+#include "platform/display/Display.h"
+#include "platform/framework/Thread.h"
+#include "platform/gdi/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// --- The reference image ---------------------------------------------------------
+//
+// Written per pixel from the arithmetic: along an axis, a pixel that is a
+// sample position shows the last sample placed there; a pixel between two
+// sample positions is the 16.16 interpolation of the two. The plane applies
+// that along the vertical axis at every sample column, then along the
+// horizontal axis.
+
+struct Axis {
+    int pos[kSamplesPerAxis];
+    explicit Axis(int n) {
+        const int step = int((std::int64_t(n) * 65536 - 65536) / 35);
+        for (int k = 0; k < 35; ++k)
+            pos[k] = (k * step) >> 16;
+        pos[35] = n - 1;
+    }
+};
+
+DibPixel Lerp(DibPixel a, DibPixel b, int m, int n) {
+    DibPixel out = a & 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const int s = int((a >> (8 * c)) & 0xFF), e = int((b >> (8 * c)) & 0xFF);
+        const int delta = (e - s) * 65536 / n; // truncates toward zero
+        out |= DibPixel(((s * 65536 + m * delta) >> 16) & 0xFF) << (8 * c);
+    }
+    return out;
+}
+
+template <typename Value> DibPixel AlongAxis(const Axis& axis, int p, Value value) {
+    for (int k = kSamplesPerAxis - 1; k >= 0; --k)
+        if (axis.pos[k] == p)
+            return value(k);
+    for (int k = 1; k < kSamplesPerAxis; ++k)
+        if (axis.pos[k - 1] < p && p < axis.pos[k])
+            return Lerp(value(k - 1), value(k), p - axis.pos[k - 1], axis.pos[k] - axis.pos[k - 1]);
+    ADD_FAILURE() << "pixel " << p << " lies on no axis run";
+    return 0;
+}
+
+DibPixel Sample(ChannelTriple t, ColorModel model) {
+    DibPixel p = 0;
+    ModelToRgb(t, &p, model);
+    return p;
+}
+
+ChannelTriple TripleOf(PackedColor colour, ColorModel model) {
+    ChannelTriple t;
+    RgbToModel(colour, &t, model, false);
+    return t;
+}
+
+std::vector<DibPixel> ReferenceStrip(ColorModel model, int channel, ChannelTriple t, int width,
+                                     int height) {
+    DibPixel samples[kSamplesPerAxis];
+    for (int k = 0; k < kSamplesPerAxis; ++k) {
+        t[channel] = k * (1.0 / 35.0);
+        samples[k] = Sample(t, model);
+    }
+    const Axis axis(height);
+    std::vector<DibPixel> image(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const DibPixel v = AlongAxis(axis, y, [&](int k) { return samples[k]; });
+        for (int x = 0; x < width; ++x)
+            image[std::size_t(y) * width + x] = v;
+    }
+    return image;
+}
+
+std::vector<DibPixel> ReferencePlane(ColorModel model, ChannelAssignment ch, ChannelTriple t,
+                                     int width, int height) {
+    std::vector<DibPixel> samples(kSamplesPerAxis * kSamplesPerAxis);
+    for (int i = 0; i < kSamplesPerAxis; ++i)
+        for (int j = 0; j < kSamplesPerAxis; ++j) {
+            t[ch.vertical] = i * (1.0 / 35.0);
+            t[ch.horizontal] = j * (1.0 / 35.0);
+            samples[std::size_t(i) * kSamplesPerAxis + j] = Sample(t, model);
+        }
+    const Axis xAxis(width), yAxis(height);
+    std::vector<DibPixel> image(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        DibPixel atColumn[kSamplesPerAxis];
+        for (int j = 0; j < kSamplesPerAxis; ++j)
+            atColumn[j] =
+                AlongAxis(yAxis, y, [&](int i) { return samples[i * kSamplesPerAxis + j]; });
+        for (int x = 0; x < width; ++x)
+            image[std::size_t(y) * width + x] =
+                AlongAxis(xAxis, x, [&](int j) { return atColumn[j]; });
+    }
+    return image;
+}
+
+// The bitmap's pixels bottom-up (buffer order), as 0x00RRGGBB.
+std::vector<DibPixel> BitmapPixels(HBITMAP bitmap, int width, int height) {
+    int w = 0, h = 0;
+    if (!ReadBitmapPixels(bitmap, &w, &h, nullptr) || w != width || h != height) {
+        ADD_FAILURE() << "bitmap " << w << " x " << h << ", expected " << width << " x " << height;
+        return {};
+    }
+    std::vector<std::uint32_t> topDown(std::size_t(w) * h);
+    ReadBitmapPixels(bitmap, &w, &h, topDown.data());
+    std::vector<DibPixel> bottomUp(topDown.size());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&bottomUp[std::size_t(y) * w], &topDown[std::size_t(h - 1 - y) * w],
+                    std::size_t(w) * 4);
+    return bottomUp;
+}
+
+// What the display shows for an image at the current depth: the bitmap the
+// reference makes when dithered here and handed to the device directly.
+std::vector<DibPixel> AsShown(std::vector<DibPixel> image, int width, int height) {
+    const int depth = platform::display::Depth();
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<std::uint16_t> packed;
+    const void* bits = image.data();
+    auto threshold = [](int x, int y) { return int(BayerMatrix[y % 8][x % 8]); };
+    if (depth == 8) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                DibPixel& p = image[std::size_t(y) * width + x];
+                DibPixel out = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const int v = int((p >> (8 * c)) & 0xFF);
+                    const int q = v / 51 + (((v % 51) * 64) / 51 > threshold(x, y) ? 1 : 0);
+                    out |= DibPixel(std::min(q, 5) * 51) << (8 * c);
+                }
+                p = out;
+            }
+        // Cube colours are in the halftone palette: they are shown exactly.
+        return image;
+    }
+    if (depth == 15 || depth == 16) {
+        const int rowPixels = width + (width & 1);
+        packed.assign(std::size_t(rowPixels) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const DibPixel p = image[std::size_t(y) * width + x];
+                int q[3];
+                for (int c = 0; c < 3; ++c) {
+                    const int v = int((p >> (8 * c)) & 0xFF);
+                    q[c] = std::min((v >> 3) + ((v & 7) * 8 > threshold(x, y) ? 1 : 0), 31);
+                }
+                packed[std::size_t(y) * rowPixels + x] =
+                    std::uint16_t(q[2] << 10 | q[1] << 5 | q[0]);
+            }
+        info.bmiHeader.biBitCount = 16;
+        bits = packed.data();
+    }
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, bits, &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    auto shown = BitmapPixels(bitmap, width, height);
+    DeleteObject(bitmap);
+    return shown;
+}
+
+// --- The target window ------------------------------------------------------------
+
+struct Delivery {
+    UINT message;
+    HBITMAP bitmap;
+    LPARAM lParam;
+};
+std::vector<Delivery> g_delivered; // user-interface thread only
+
+LRESULT TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == UM_STRIPREADY || msg == UM_PLANEREADY) {
+        g_delivered.push_back({msg, reinterpret_cast<HBITMAP>(wParam), lParam});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeTarget() {
+    static const bool registered = [] {
+        WNDCLASS wc;
+        wc.lpfnWndProc = TargetProc;
+        wc.lpszClassName = "RenderJobTarget";
+        return RegisterClass(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return CreateWindowEx(0, "RenderJobTarget", "", WS_POPUP, 0, 0, 100, 100, nullptr, 0, nullptr);
+}
+
+// --- Holding a job at a checkpoint ------------------------------------------------
+
+struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int generation = -100; // the job to hold
+    RenderCheckpoint where = RenderCheckpoint::A;
+    int skip = 0;                       // occurrences of `where` to let pass first
+    bool held = false;                  // the job is waiting at the checkpoint
+    bool released = false;              // the test let it go on
+    std::vector<RenderCheckpoint> seen; // checkpoints of the held job, in order
+};
+Hold g_hold;
+
+void HoldHook(const RenderJob& job, RenderCheckpoint where) {
+    std::unique_lock lock(g_hold.mutex);
+    if (job.generation != g_hold.generation)
+        return;
+    g_hold.seen.push_back(where);
+    if (where != g_hold.where || g_hold.held)
+        return;
+    if (g_hold.skip-- > 0)
+        return;
+    g_hold.held = true;
+    g_hold.changed.notify_all();
+    g_hold.changed.wait(lock, [] { return g_hold.released; });
+}
+
+void HoldNextJobAt(RenderCheckpoint where, int skip = 0) {
+    std::lock_guard lock(g_hold.mutex);
+    g_hold.generation = g_renderGeneration.load() + 1;
+    g_hold.where = where;
+    g_hold.skip = skip;
+    g_hold.held = false;
+    g_hold.released = false;
+    g_hold.seen.clear();
+}
+
+bool WaitUntilHeld() {
+    std::unique_lock lock(g_hold.mutex);
+    return g_hold.changed.wait_for(lock, std::chrono::seconds(10), [] { return g_hold.held; });
+}
+
+void Release() {
+    std::lock_guard lock(g_hold.mutex);
+    g_hold.released = true;
+    g_hold.changed.notify_all();
+}
+
+// A synchronous hook: moves the counter on at the chosen checkpoint, as a
+// newer job started right then would.
+RenderCheckpoint g_bumpAt;
+std::vector<RenderCheckpoint> g_bumpSeen;
+bool g_bumped;
+void BumpHook(const RenderJob&, RenderCheckpoint where) {
+    g_bumpSeen.push_back(where);
+    if (where == g_bumpAt && !g_bumped) {
+        g_bumped = true;
+        NextRenderGeneration();
+    }
+}
+
+// --- Fixture ----------------------------------------------------------------------
+
+class RenderJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::display::SetDepth(32);
+        target_ = MakeTarget();
+        ASSERT_NE(target_, nullptr);
+        g_delivered.clear();
+        bitmaps_ = GdiLiveCount(GdiKind::Bitmap);
+        palettes_ = GdiLiveCount(GdiKind::Palette);
+        total_ = GdiLiveTotal();
+        workers_ = platform::RunningWorkerCount();
+    }
+    void TearDown() override {
+        SetRenderCheckpointHook(nullptr);
+        Release();
+        EXPECT_TRUE(platform::WaitForWorkers(10000));
+        platform::PumpUntilIdle(10000);
+        for (const Delivery& d : g_delivered)
+            if (d.bitmap)
+                DeleteObject(d.bitmap);
+        g_delivered.clear();
+        if (IsWindow(target_))
+            DestroyWindow(target_);
+        platform::display::SetDepth(32);
+    }
+    // Nothing left behind: no GDI object and no running worker.
+    void ExpectNothingLeft() {
+        ASSERT_TRUE(platform::WaitForWorkers(10000));
+        EXPECT_EQ(platform::RunningWorkerCount(), workers_);
+        EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmaps_);
+        EXPECT_EQ(GdiLiveCount(GdiKind::Palette), palettes_);
+        EXPECT_EQ(GdiLiveTotal(), total_);
+    }
+
+    static RenderJob SyncJob(ColorModel model, int strip, int width, int height,
+                             PackedColor colour) {
+        RenderJob job;
+        job.model = model;
+        job.channels = AssignmentFor(model, strip);
+        job.width = width;
+        job.height = height;
+        job.synchronous = 1;
+        job.color = colour;
+        job.target = nullptr;
+        job.generation = NextRenderGeneration();
+        return job;
+    }
+
+    HWND target_ = nullptr;
+    int bitmaps_ = 0, palettes_ = 0, total_ = 0, workers_ = 0;
+};
+
+// --- Images -----------------------------------------------------------------------
+
+struct ImageCase {
+    ColorModel model;
+    int strip;
+    int width, height;
+    PackedColor colour;
+};
+
+TEST_F(RenderJobTest, SynchronousImagesEqualTheReferenceAtEveryDepthKind) {
+    const ImageCase cases[] = {
+        {kModelRgb, 0, 382, 414, RGB(200, 100, 50)}, // the plane's and strip's real sizes
+        {kModelHsi, 1, 382, 406, RGB(30, 180, 90)},
+        {kModelHls, 2, 37, 36, RGB(255, 255, 255)}, // one pixel per cell and a little more
+        {kModelYiq, 0, 35, 20, RGB(10, 20, 30)},    // fewer pixels than samples
+        {kModelCmyk, 1, 1, 1, RGB(0, 0, 0)},        // one pixel: the last sample shows
+        {kModelHrt, 2, 9, 1, RGB(1, 2, 3)},
+    };
+    for (int depth : {32, 24, 16, 15, 8}) {
+        platform::display::SetDepth(depth);
+        for (const ImageCase& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "depth " << depth << " model " << c.model << " "
+                                              << c.width << " x " << c.height);
+            const ChannelAssignment ch = AssignmentFor(c.model, c.strip);
+            const ChannelTriple t = TripleOf(c.colour, c.model);
+
+            RenderJob job = SyncJob(c.model, c.strip, c.width, c.height, c.colour);
+            RunPlaneJob(&job);
+            ASSERT_NE(job.result, nullptr);
+            EXPECT_EQ(
+                BitmapPixels(job.result, c.width, c.height),
+                AsShown(ReferencePlane(c.model, ch, t, c.width, c.height), c.width, c.height));
+            DeleteObject(job.result);
+
+            // The same record again, for the strip (as the explorer reuses it).
+            job.generation = NextRenderGeneration();
+            RunStripJob(&job);
+            ASSERT_NE(job.result, nullptr);
+            EXPECT_EQ(BitmapPixels(job.result, c.width, c.height),
+                      AsShown(ReferenceStrip(c.model, ch.strip, t, c.width, c.height), c.width,
+                              c.height));
+            DeleteObject(job.result);
+        }
+    }
+    ExpectNothingLeft();
+}
+
+TEST_F(RenderJobTest, ATripleIsUsedWhenNoColourIsGiven) {
+    ChannelTriple t;
+    t[0] = 0.3;
+    t[1] = 0.6;
+    t[2] = 0.9;
+    RenderJob job = SyncJob(kModelYuv, 0, 50, 60, kNoColor);
+    job.triple = t;
+    RunPlaneJob(&job);
+    ASSERT_NE(job.result, nullptr);
+    EXPECT_EQ(BitmapPixels(job.result, 50, 60), ReferencePlane(kModelYuv, job.channels, t, 50, 60));
+    DeleteObject(job.result);
+    // The plane overwrote its two varying channels; the strip channel stayed.
+    EXPECT_EQ(job.triple[job.channels.strip], t[job.channels.strip]);
+    EXPECT_EQ(job.triple[job.channels.horizontal], 1.0);
+    EXPECT_EQ(job.triple[job.channels.vertical], 1.0);
+    ExpectNothingLeft();
+}
+
+TEST_F(RenderJobTest, AsynchronousJobsPostTheirBitmapsToTheTarget) {
+    const ChannelTriple t = TripleOf(RGB(90, 140, 220), kModelHls);
+    const ChannelAssignment ch = AssignmentFor(kModelHls, 1);
+    const int before = g_renderGeneration.load();
+    ASSERT_TRUE(StartRenderJob(RenderKind::Plane, kModelHls, ch, 120, 80, t, target_));
+    ASSERT_TRUE(StartRenderJob(RenderKind::Strip, kModelHls, ch, 12, 406, t, target_));
+    EXPECT_EQ(g_renderGeneration.load(), before + 2);
+    ASSERT_TRUE(platform::WaitForWorkers(10000));
+    ASSERT_TRUE(platform::PumpUntilIdle(10000));
+    // The plane job went stale when the strip job started, unless it had
+    // already handed off; the strip job, the newest, always delivers.
+    ASSERT_GE(g_delivered.size(), 1u);
+    ASSERT_LE(g_delivered.size(), 2u);
+    for (const Delivery& d : g_delivered) {
+        EXPECT_EQ(d.lParam, 0);
+        ASSERT_NE(d.bitmap, nullptr);
+        if (d.message == UM_STRIPREADY)
+            EXPECT_EQ(BitmapPixels(d.bitmap, 12, 406),
+                      ReferenceStrip(kModelHls, ch.strip, t, 12, 406));
+        else
+            EXPECT_EQ(BitmapPixels(d.bitmap, 120, 80), ReferencePlane(kModelHls, ch, t, 120, 80));
+    }
+    EXPECT_EQ(g_delivered.back().message, UM_STRIPREADY);
+}
+
+// --- Staleness ----------------------------------------------------------------------
+
+TEST_F(RenderJobTest, ASynchronousJobThatGoesStaleDeliversNothingAndFreesEverything) {
+    // A newer job at each checkpoint kind; HandOff is after the bitmap was
+    // made, which must then be deleted.
+    SetRenderCheckpointHook(BumpHook);
+    for (RenderKind kind : {RenderKind::Strip, RenderKind::Plane}) {
+        for (RenderCheckpoint where : {RenderCheckpoint::A, RenderCheckpoint::B,
+                                       RenderCheckpoint::C, RenderCheckpoint::HandOff}) {
+            SCOPED_TRACE(::testing::Message() << "plane " << (kind == RenderKind::Plane)
+                                              << " checkpoint " << int(where));
+            g_bumpAt = where;
+            g_bumpSeen.clear();
+            g_bumped = false;
+            RenderJob job = SyncJob(kModelRgb, 0, 60, 50, RGB(1, 2, 3));
+            job.result = reinterpret_cast<HBITMAP>(&job); // reset by the job
+            (kind == RenderKind::Strip ? RunStripJob : RunPlaneJob)(&job);
+            EXPECT_TRUE(g_bumped);
+            EXPECT_EQ(job.result, nullptr);
+            // The job stopped at the checkpoint that saw the change.
+            ASSERT_FALSE(g_bumpSeen.empty());
+            EXPECT_EQ(g_bumpSeen.back(), where);
+            ExpectNothingLeft();
+        }
+    }
+}
+
+TEST_F(RenderJobTest, CheckpointsComeInTheStatedPlaces) {
+    SetRenderCheckpointHook(BumpHook);
+    g_bumpAt = RenderCheckpoint(-1);
+    g_bumped = false;
+    auto count = [](RenderCheckpoint where) {
+        return std::count(g_bumpSeen.begin(), g_bumpSeen.end(), where);
+    };
+    g_bumpSeen.clear();
+    RenderJob strip = SyncJob(kModelRgb, 0, 5, 406, RGB(1, 2, 3));
+    RunStripJob(&strip);
+    // Twice around sampling, after each of the first 34 column runs, once
+    // before the copy across, and at the hand-off.
+    EXPECT_EQ(count(RenderCheckpoint::A), 2);
+    EXPECT_EQ(count(RenderCheckpoint::B), 34);
+    EXPECT_EQ(count(RenderCheckpoint::C), 1);
+    EXPECT_EQ(count(RenderCheckpoint::HandOff), 1);
+    DeleteObject(strip.result);
+
+    g_bumpSeen.clear();
+    RenderJob plane = SyncJob(kModelRgb, 0, 40, 45, RGB(1, 2, 3));
+    RunPlaneJob(&plane);
+    EXPECT_EQ(count(RenderCheckpoint::A), 2);
+    EXPECT_EQ(count(RenderCheckpoint::B), 36 * 34);
+    EXPECT_EQ(count(RenderCheckpoint::C), 45 * 34);
+    EXPECT_EQ(count(RenderCheckpoint::HandOff), 1);
+    DeleteObject(plane.result);
+    ExpectNothingLeft();
+}
+
+TEST_F(RenderJobTest, AWorkerHeldAtEachCheckpointWhileANewerJobStartsDeliversNothing) {
+    SetRenderCheckpointHook(HoldHook);
+    const ChannelTriple t = TripleOf(RGB(20, 40, 60), kModelRgb);
+    const ChannelAssignment ch = AssignmentFor(kModelRgb, 2);
+    struct Case {
+        RenderKind older, newer;
+        RenderCheckpoint where;
+        int skip;
+    };
+    const Case cases[] = {
+        {RenderKind::Plane, RenderKind::Plane, RenderCheckpoint::A, 0},
+        {RenderKind::Strip, RenderKind::Strip, RenderCheckpoint::A, 1}, // after sampling
+        {RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::B, 100},
+        {RenderKind::Strip, RenderKind::Plane, RenderCheckpoint::B, 0},
+        {RenderKind::Plane, RenderKind::Plane, RenderCheckpoint::C, 500},
+        {RenderKind::Strip, RenderKind::Strip, RenderCheckpoint::C, 0},
+        {RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::HandOff, 0},
+        {RenderKind::Strip, RenderKind::Plane, RenderCheckpoint::HandOff, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "checkpoint " << int(c.where) << " skip " << c.skip);
+        g_delivered.clear();
+        HoldNextJobAt(c.where, c.skip);
+        ASSERT_TRUE(StartRenderJob(c.older, kModelRgb, ch, 64, 48, t, target_));
+        ASSERT_TRUE(WaitUntilHeld());
+        ASSERT_TRUE(StartRenderJob(c.newer, kModelRgb, ch, 64, 48, t, target_));
+        Release();
+        ASSERT_TRUE(platform::WaitForWorkers(10000));
+        ASSERT_TRUE(platform::PumpUntilIdle(10000));
+        {
+            std::lock_guard lock(g_hold.mutex);
+            EXPECT_EQ(g_hold.seen.back(), c.where) << "the held job went on past its checkpoint";
+        }
+        ASSERT_EQ(g_delivered.size(), 1u);
+        EXPECT_EQ(g_delivered[0].message,
+                  c.newer == RenderKind::Strip ? UM_STRIPREADY : UM_PLANEREADY);
+        DeleteObject(g_delivered[0].bitmap);
+        g_delivered.clear();
+        ExpectNothingLeft();
+    }
+}
+
+// --- Failures -----------------------------------------------------------------------
+
+TEST_F(RenderJobTest, APostToADestroyedTargetDeletesTheBitmap) {
+    SetRenderCheckpointHook(HoldHook);
+    const ChannelTriple t = TripleOf(RGB(20, 40, 60), kModelRgb);
+    HoldNextJobAt(RenderCheckpoint::HandOff);
+    ASSERT_TRUE(StartRenderJob(RenderKind::Plane, kModelRgb, AssignmentFor(kModelRgb, 0), 64, 48, t,
+                               target_));
+    ASSERT_TRUE(WaitUntilHeld()); // the bitmap exists now
+    EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmaps_ + 1);
+    DestroyWindow(target_);
+    Release();
+    ASSERT_TRUE(platform::WaitForWorkers(10000));
+    platform::PumpUntilIdle(10000);
+    EXPECT_TRUE(g_delivered.empty());
+    ExpectNothingLeft();
+}
+
+TEST_F(RenderJobTest, ATargetGoneBeforeTheConversionEndsTheJobQuietly) {
+    // Without a context there is no depth to measure: the job must neither
+    // show the fatal message nor leave anything behind.
+    SetRenderCheckpointHook(HoldHook);
+    const ChannelTriple t = TripleOf(RGB(20, 40, 60), kModelRgb);
+    for (RenderKind kind : {RenderKind::Strip, RenderKind::Plane}) {
+        HWND target = MakeTarget();
+        HoldNextJobAt(RenderCheckpoint::C, kind == RenderKind::Plane ? 48 * 34 - 1 : 0);
+        ASSERT_TRUE(
+            StartRenderJob(kind, kModelRgb, AssignmentFor(kModelRgb, 0), 64, 48, t, target));
+        ASSERT_TRUE(WaitUntilHeld());
+        DestroyWindow(target);
+        Release();
+        ASSERT_TRUE(platform::WaitForWorkers(10000));
+        platform::PumpUntilIdle(10000);
+        EXPECT_TRUE(platform::display::RecordedMessageBoxes().empty());
+        EXPECT_TRUE(g_delivered.empty());
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(RenderJobTest, AThreadThatDoesNotStartFreesItsRecord) {
+    const ChannelTriple t = TripleOf(RGB(20, 40, 60), kModelRgb);
+    const int before = g_renderGeneration.load();
+    platform::FailNextThreadStarts(1);
+    EXPECT_FALSE(StartRenderJob(RenderKind::Plane, kModelRgb, AssignmentFor(kModelRgb, 0), 64, 48,
+                                t, target_));
+    // The start still made older jobs stale.
+    EXPECT_EQ(g_renderGeneration.load(), before + 1);
+    platform::PumpUntilIdle(10000);
+    EXPECT_TRUE(g_delivered.empty());
+    ExpectNothingLeft(); // the record itself: the leak checker's part
+}
+
+TEST_F(RenderJobTest, BadJobsStartNothingAndDeliverNothing) {
+    const ChannelTriple t;
+    const int before = g_renderGeneration.load();
+    ChannelAssignment same;
+    same.strip = same.horizontal = same.vertical = 1;
+    ChannelAssignment outOfRange;
+    outOfRange.vertical = 3;
+    EXPECT_FALSE(StartRenderJob(RenderKind::Plane, 10, AssignmentFor(0, 0), 8, 8, t, target_));
+    EXPECT_FALSE(StartRenderJob(RenderKind::Plane, -1, AssignmentFor(0, 0), 8, 8, t, target_));
+    EXPECT_FALSE(StartRenderJob(RenderKind::Plane, 0, same, 8, 8, t, target_));
+    EXPECT_FALSE(StartRenderJob(RenderKind::Strip, 0, outOfRange, 8, 8, t, target_));
+    EXPECT_FALSE(StartRenderJob(RenderKind::Strip, 0, AssignmentFor(0, 0), 0, 8, t, target_));
+    EXPECT_FALSE(StartRenderJob(RenderKind::Strip, 0, AssignmentFor(0, 0), 8, -3, t, target_));
+    EXPECT_FALSE(StartRenderJob(RenderKind::Plane, 0, AssignmentFor(0, 0), kMaxRenderSide + 1, 8, t,
+                                target_));
+    EXPECT_FALSE(StartRenderJob(RenderKind::Plane, 0, AssignmentFor(0, 0), 8, 8, t, nullptr));
+    EXPECT_EQ(g_renderGeneration.load(), before);
+
+    RenderJob job = SyncJob(kModelRgb, 0, 0, 10, RGB(1, 2, 3));
+    RunPlaneJob(&job);
+    EXPECT_EQ(job.result, nullptr);
+    job.width = 10;
+    job.model = 42;
+    RunStripJob(&job);
+    EXPECT_EQ(job.result, nullptr);
+    EXPECT_EQ(RunStripJob(nullptr), 0u);
+    platform::PumpUntilIdle(10000);
+    EXPECT_TRUE(g_delivered.empty());
+    ExpectNothingLeft();
+}
+
+} // namespace
