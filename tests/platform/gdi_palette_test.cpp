@@ -1,0 +1,225 @@
+// The halftone palette, realisation into the system palette, the palette
+// messages and remapping a window with UpdateColors.
+#include "support/gdi_Support.h"
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+using namespace gdisupport;
+namespace display = platform::display;
+
+namespace {
+
+class GdiPalette : public GdiTest {};
+
+// Realises pal in hdc (foreground unless told) and puts the old one back.
+UINT Realise(HDC hdc, HPALETTE pal, bool background = false) {
+    HPALETTE old = SelectPalette(hdc, pal, background ? TRUE : FALSE);
+    UINT n = RealizePalette(hdc);
+    SelectPalette(hdc, old, TRUE);
+    return n;
+}
+
+// A palette of n greys-with-a-tint that share nothing with the halftone one.
+HPALETTE Foreign(int n, int tint) {
+    LOGPALETTE lp;
+    lp.palNumEntries = WORD(n);
+    for (int i = 0; i < n; ++i)
+        lp.palPalEntry[i] = PALETTEENTRY{BYTE(i), BYTE(i), BYTE(tint), 0};
+    return CreatePalette(&lp);
+}
+
+TEST_F(GdiPalette, TheHalftonePaletteHoldsTheCubeTheStaticColoursAndGreys) {
+    HPALETTE pal = CreateHalftonePalette(nullptr);
+    ASSERT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 256u);
+    PALETTEENTRY e[256];
+    ASSERT_EQ(GetPaletteEntries(pal, 0, 256, e), 256u);
+    std::set<COLORREF> colours;
+    for (auto& p : e)
+        colours.insert(RGB(p.peRed, p.peGreen, p.peBlue));
+    for (int r = 0; r < 256; r += 51)
+        for (int g = 0; g < 256; g += 51)
+            for (int b = 0; b < 256; b += 51)
+                EXPECT_TRUE(colours.count(RGB(r, g, b))) << r << "," << g << "," << b;
+    display::SystemPalette sys = display::CurrentSystemPalette();
+    for (int i = 0; i < 256; ++i)
+        if (sys.reserved[i])
+            EXPECT_EQ(RGB(e[i].peRed, e[i].peGreen, e[i].peBlue), sys.entry[i]) << i;
+    int greys = 0;
+    for (auto& p : e)
+        greys += p.peRed == p.peGreen && p.peGreen == p.peBlue && p.peRed % 51 != 0;
+    EXPECT_GE(greys, 20);
+    EXPECT_EQ(GetPaletteEntries(pal, 250, 20, e), 6u);
+    WORD count = 0;
+    EXPECT_EQ(GetObject(pal, sizeof count, &count), int(sizeof count));
+    EXPECT_EQ(count, 256);
+    DeleteObject(pal);
+
+    LOGPALETTE bad;
+    bad.palNumEntries = 0;
+    EXPECT_EQ(CreatePalette(&bad), nullptr);
+    bad.palNumEntries = 1;
+    bad.palVersion = 0x200;
+    EXPECT_EQ(CreatePalette(&bad), nullptr);
+    EXPECT_EQ(CreatePalette(nullptr), nullptr);
+}
+
+TEST_F(GdiPalette, RealisationCountsChangedEntries) {
+    HDC screen = GetDC(nullptr);
+    HPALETTE half = CreateHalftonePalette(screen);
+    EXPECT_EQ(Realise(screen, half), 0u) << "nothing to realise at 32 bits";
+
+    display::SetDepth(8);
+    UINT first = Realise(screen, half);
+    EXPECT_GT(first, 0u);
+    EXPECT_LE(first, 236u) << "static entries are never taken";
+    EXPECT_EQ(Realise(screen, half), 0u) << "the same colours again change nothing";
+    EXPECT_EQ(Realise(screen, half, true), 0u);
+
+    // A background palette only takes entries that are still free.
+    int freeEntries = 236 - int(first);
+    HPALETTE other = Foreign(100, 7);
+    UINT background = Realise(screen, other, true);
+    EXPECT_EQ(int(background), std::min(100, freeEntries));
+    // A foreground one takes what it needs; then the halftone palette has to
+    // take entries back.
+    HPALETTE another = Foreign(100, 9);
+    EXPECT_EQ(Realise(screen, another), 100u);
+    EXPECT_GT(Realise(screen, half), 0u);
+    EXPECT_EQ(Realise(screen, half), 0u);
+
+    // A depth change resets the system palette.
+    display::SetDepth(8);
+    EXPECT_EQ(Realise(screen, half), first);
+    EXPECT_EQ(RealizePalette(screen), 0u) << "the default palette is always in place";
+    for (HPALETTE p : {half, other, another})
+        DeleteObject(p);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(GdiPalette, ForegroundChangesArePostedToEveryTopLevelWindow) {
+    display::SetDepth(8);
+    HWND a = MakeTop(0, 0, 10, 10), b = MakeTop(20, 0, 10, 10);
+    std::vector<std::pair<HWND, WPARAM>> got;
+    for (HWND w : {a, b})
+        On(w, WM_PALETTECHANGED, [&](HWND h, UINT, WPARAM wp, LPARAM) -> LRESULT {
+            got.emplace_back(h, wp);
+            return 0;
+        });
+    platform::PumpUntilIdle(2000);
+    HDC dc = GetDC(a);
+    HPALETTE half = CreateHalftonePalette(dc);
+    ASSERT_GT(Realise(dc, half), 0u);
+    EXPECT_TRUE(got.empty()) << "posted, not sent";
+    platform::PumpUntilIdle(2000);
+    EXPECT_EQ(got, (std::vector<std::pair<HWND, WPARAM>>{{a, WPARAM(a)}, {b, WPARAM(a)}}));
+    got.clear();
+    EXPECT_EQ(Realise(dc, half), 0u);
+    HPALETTE other = Foreign(5, 3);
+    EXPECT_GT(Realise(dc, other, true), 0u);
+    platform::PumpUntilIdle(2000);
+    EXPECT_TRUE(got.empty()) << "no change, or a background change: no message";
+    ReleaseDC(a, dc);
+    DeleteObject(half);
+    DeleteObject(other);
+}
+
+TEST_F(GdiPalette, FillsAtEightBitsMatchTheRealisedPaletteOrTheStaticColours) {
+    display::SetDepth(8);
+    HWND top = MakeTop(0, 0, 4, 1);
+    HDC dc = GetDC(top);
+    RECT px{0, 0, 1, 1};
+    FillSolidRect(dc, &px, RGB(51, 102, 153));
+    EXPECT_EQ(Shown(top, 0, 0), 0x008080u) << "nearest static colour";
+    HPALETTE half = CreateHalftonePalette(dc);
+    HPALETTE old = SelectPalette(dc, half, FALSE);
+    RealizePalette(dc);
+    FillSolidRect(dc, &px, RGB(51, 102, 153));
+    EXPECT_EQ(Shown(top, 0, 0), 0x336699u);
+    HBRUSH brush = CreateSolidBrush(RGB(200, 50, 100));
+    RECT next{1, 0, 2, 1};
+    FillRect(dc, &next, brush);
+    EXPECT_EQ(Shown(top, 1, 0), 0xCC3366u) << "nearest halftone colour";
+    DeleteObject(brush);
+    SelectPalette(dc, old, TRUE);
+    ReleaseDC(top, dc);
+    DeleteObject(half);
+}
+
+TEST_F(GdiPalette, UpdateColorsRemapsAWindowAfterThePaletteChanged) {
+    display::SetDepth(8);
+    HWND top = MakeTop(0, 0, 6, 6);
+    HDC dc = GetDC(top);
+    HPALETTE half = CreateHalftonePalette(dc);
+    HPALETTE old = SelectPalette(dc, half, FALSE);
+    RealizePalette(dc);
+    RECT all{0, 0, 6, 6}, part{0, 0, 3, 6};
+    FillSolidRect(dc, &all, RGB(51, 153, 204));
+    FillSolidRect(dc, &part, RGB(255, 102, 0));
+    SelectPalette(dc, old, TRUE);
+    display::Image before;
+    display::CaptureClient(top, &before);
+
+    // Another palette takes every free entry: the window's indices now show
+    // other colours.
+    HPALETTE other = Foreign(236, 77);
+    ASSERT_EQ(Realise(dc, other), 236u);
+    display::Image clobbered;
+    display::CaptureClient(top, &clobbered);
+    EXPECT_NE(clobbered.pixels, before.pixels);
+
+    // Realising the halftone palette again and remapping brings the colours
+    // back without a repaint.
+    EXPECT_GT(Realise(dc, half), 0u);
+    EXPECT_TRUE(UpdateColors(dc));
+    display::Image after;
+    display::CaptureClient(top, &after);
+    EXPECT_EQ(after.pixels, before.pixels);
+
+    HDC mem = CreateCompatibleDC(dc);
+    EXPECT_FALSE(UpdateColors(mem)) << "a memory context shows nothing to remap";
+    DeleteDC(mem);
+    ReleaseDC(top, dc);
+    DeleteObject(half);
+    DeleteObject(other);
+}
+
+TEST_F(GdiPalette, WorkersRealiseAndMakeBitmapsAtTheSameTime) {
+    display::SetDepth(8);
+    HWND top = MakeTop(0, 0, 8, 8);
+    std::vector<std::uint32_t> cube;
+    for (int i = 0; i < 216; ++i)
+        cube.push_back(
+            std::uint32_t(((i / 36) * 51) << 16 | ((i / 6 % 6) * 51) << 8 | (i % 6) * 51));
+    std::vector<std::thread> workers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                HDC dc = GetDC(top);
+                HPALETTE half = CreateHalftonePalette(dc);
+                HPALETTE old = SelectPalette(dc, half, FALSE);
+                RealizePalette(dc);
+                BITMAPINFO bi;
+                bi.bmiHeader.biWidth = 216;
+                bi.bmiHeader.biHeight = 1;
+                bi.bmiHeader.biBitCount = 32;
+                HBITMAP bm =
+                    CreateDIBitmap(dc, &bi.bmiHeader, CBM_INIT, cube.data(), &bi, DIB_RGB_COLORS);
+                SelectPalette(dc, old, TRUE);
+                DeleteObject(half);
+                ReleaseDC(top, dc);
+                if (Pixels(bm) != cube)
+                    ++wrong;
+                DeleteObject(bm);
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(wrong.load(), 0);
+    platform::PumpUntilIdle(2000);
+    EXPECT_EQ(Count(top, WM_PALETTECHANGED), 1) << "only the first realisation changed anything";
+}
+
+} // namespace
