@@ -1,0 +1,198 @@
+// The emulated display: formats, depth changes while windows are open,
+// read-back, PNG files, message boxes and the off-screen backend's waiting.
+#include "support/gdi_Support.h"
+
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace gdisupport;
+namespace display = platform::display;
+
+namespace {
+
+class Display : public GdiTest {
+protected:
+    void TearDown() override {
+        display::ClearRecordedMessageBoxes();
+        GdiTest::TearDown();
+    }
+};
+
+TEST_F(Display, FormatsFollowTheDepthAndRoundTripTheirColours) {
+    struct Case {
+        int depth;
+        display::PixelFormat format;
+        int bytes;
+        COLORREF in, out;
+    };
+    const Case cases[] = {
+        {8, display::PixelFormat::Indexed8, 1, RGB(250, 5, 5), RGB(255, 0, 0)},
+        {15, display::PixelFormat::Rgb555, 2, RGB(255, 8, 9), RGB(255, 8, 8)},
+        {16, display::PixelFormat::Rgb565, 2, RGB(255, 4, 9), RGB(255, 4, 8)},
+        {24, display::PixelFormat::Rgb888, 4, RGB(1, 2, 3), RGB(1, 2, 3)},
+        {32, display::PixelFormat::Xrgb8888, 4, RGB(1, 2, 3), RGB(1, 2, 3)},
+        {4, display::PixelFormat::Xrgb8888, 4, RGB(1, 2, 3), RGB(1, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        display::SetDepth(c.depth);
+        EXPECT_EQ(display::Depth(), c.depth);
+        EXPECT_EQ(display::FormatForDepth(c.depth), c.format);
+        EXPECT_EQ(display::BytesPerPixel(c.format), c.bytes);
+        EXPECT_EQ(display::DecodePixel(c.format, display::EncodePixel(c.format, c.in)), c.out)
+            << c.depth;
+    }
+    display::SetDepth(8);
+    display::SystemPalette sys = display::CurrentSystemPalette();
+    int reserved = 0;
+    for (bool r : sys.reserved)
+        reserved += r;
+    EXPECT_EQ(reserved, 20);
+    EXPECT_TRUE(sys.reserved[0] && sys.reserved[9] && sys.reserved[246] && sys.reserved[255]);
+    EXPECT_EQ(sys.entry[255], RGB(255, 255, 255));
+    EXPECT_EQ(display::NearestSystemIndex(RGB(0, 0, 0)), 0);
+    EXPECT_EQ(display::NearestSystemIndex(RGB(250, 250, 250)), 255);
+}
+
+TEST_F(Display, ADepthChangeRemakesSurfacesAndRepaintsEveryWindow) {
+    HWND top = MakeTop(10, 10, 20, 10);
+    HWND child = MakeChild(top, 2, 2, 5, 5);
+    auto paint = [](COLORREF colour) {
+        return [colour](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT all{0, 0, 100, 100};
+            FillSolidRect(dc, &all, colour);
+            EndPaint(h, &ps);
+            return 0;
+        };
+    };
+    On(top, WM_PAINT, paint(RGB(255, 8, 9)));
+    On(child, WM_PAINT, paint(RGB(9, 255, 8)));
+    std::vector<std::pair<WPARAM, LPARAM>> changes;
+    On(top, WM_DISPLAYCHANGE, [&](HWND, UINT, WPARAM wp, LPARAM lp) -> LRESULT {
+        changes.emplace_back(wp, lp);
+        return 0;
+    });
+    platform::PumpUntilIdle(2000);
+    EXPECT_EQ(Shown(top, 0, 0), 0xFF0809u);
+    int paints = Count(top, WM_PAINT), childPaints = Count(child, WM_PAINT);
+
+    display::SetDepth(15);
+    ASSERT_EQ(changes.size(), 1u);
+    SIZE screen = display::ScreenSize();
+    EXPECT_EQ(changes[0].first, 15u);
+    EXPECT_EQ(changes[0].second, MAKELPARAM(screen.cx, screen.cy));
+    EXPECT_EQ(display::SurfaceOf(top)->format, display::PixelFormat::Rgb555);
+    EXPECT_EQ(display::SurfaceOf(child), nullptr) << "children draw on their top-level's surface";
+    platform::PumpUntilIdle(2000);
+    EXPECT_EQ(Count(top, WM_PAINT), paints + 1);
+    EXPECT_EQ(Count(child, WM_PAINT), childPaints + 1);
+    EXPECT_EQ(Shown(top, 0, 0), 0xFF0808u) << "repainted in 5-5-5";
+    EXPECT_EQ(Shown(top, 3, 3), 0x08FF08u);
+    EXPECT_EQ(Shown(child, 1, 1), 0x08FF08u);
+}
+
+TEST_F(Display, SurfacesFollowTheClientSizeAndCaptureFailsForStaleWindows) {
+    HWND top = MakeTop(0, 0, 30, 20);
+    display::Surface* s = display::SurfaceOf(top);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 30);
+    EXPECT_EQ(s->height, 20);
+    HDC dc = GetDC(top);
+    SetPixel(dc, 1, 1, RGB(1, 2, 3));
+    ReleaseDC(top, dc);
+    MoveWindow(top, 0, 0, 12, 40, FALSE);
+    s = display::SurfaceOf(top);
+    EXPECT_EQ(s->width, 12);
+    EXPECT_EQ(s->height, 40);
+    display::Image img;
+    ASSERT_TRUE(display::CaptureClient(top, &img));
+    EXPECT_EQ(img.width, 12);
+    EXPECT_EQ(img.height, 40);
+    EXPECT_EQ(img.At(1, 1), 0x010203u) << "what fits is kept";
+    DestroyWindow(top);
+    EXPECT_FALSE(display::CaptureClient(top, &img));
+    EXPECT_EQ(display::SurfaceOf(top), nullptr);
+}
+
+// Reads a PNG back with libpng as 0x00RRGGBB pixels.
+bool ReadPng(const std::string& path, display::Image* out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
+        return false;
+    out->width = int(image.width);
+    out->height = int(image.height);
+    out->pixels.clear();
+    for (std::size_t i = 0; i < buffer.size(); i += 3)
+        out->pixels.push_back((std::uint32_t(buffer[i]) << 16) |
+                              (std::uint32_t(buffer[i + 1]) << 8) | buffer[i + 2]);
+    return true;
+}
+
+TEST_F(Display, PngFilesHoldExactlyTheCapture) {
+    HWND top = MakeTop(0, 0, 7, 5);
+    HDC dc = GetDC(top);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            SetPixel(dc, x, y, RGB(x * 40, y * 60, 255 - x * y));
+    ReleaseDC(top, dc);
+    display::Image shot;
+    ASSERT_TRUE(display::CaptureClient(top, &shot));
+    std::string path = ::testing::TempDir() + "display_capture.png";
+    std::string error;
+    ASSERT_TRUE(display::WritePng(path, shot, &error)) << error;
+    display::Image back;
+    ASSERT_TRUE(ReadPng(path, &back));
+    EXPECT_EQ(back.width, 7);
+    EXPECT_EQ(back.height, 5);
+    EXPECT_EQ(back.pixels, shot.pixels);
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(display::WritePng("/nonexistent-dir/x.png", shot, &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+    display::Image empty;
+    EXPECT_FALSE(display::WritePng(path, empty, &error));
+    display::Image inconsistent{3, 3, {1, 2}};
+    EXPECT_FALSE(display::WritePng(path, inconsistent, &error));
+    EXPECT_FALSE(display::WritePng(::testing::TempDir(), shot)) << "a directory, no error wanted";
+}
+
+TEST_F(Display, MessageBoxesAreRecordedAndAnsweredWithTheDefaultButton) {
+    HWND owner = MakeTop(0, 0, 5, 5);
+    EXPECT_EQ(MessageBox(owner, "text", "caption", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(MessageBox(nullptr, "sure?", "ask", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBox(nullptr, "go?", "ask", MB_OKCANCEL), IDOK);
+    auto boxes = display::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].owner, owner);
+    EXPECT_EQ(boxes[0].text, "text");
+    EXPECT_EQ(boxes[0].caption, "caption");
+    EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONERROR));
+    display::ClearRecordedMessageBoxes();
+    EXPECT_TRUE(display::RecordedMessageBoxes().empty());
+}
+
+TEST_F(Display, AWakeBeforeTheWaitIsNotLost) {
+    display::Backend& b = display::ActiveBackend();
+    b.Wake();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(b.WaitForEvents(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_FALSE(b.WaitForEvents(10)) << "the wake was used up";
+    std::thread waker([&b] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        b.Wake();
+    });
+    EXPECT_TRUE(b.WaitForEvents(5000));
+    waker.join();
+}
+
+} // namespace
