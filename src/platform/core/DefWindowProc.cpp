@@ -103,9 +103,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 parent = w->parent;
             cursor = w->cls->cursor;
         }
-        // The parent may decide first.
+        // The parent may decide first. Asked about a child's cursor, the
+        // default leaves it to the child.
         if (parent && SendMessage(parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
+        if (reinterpret_cast<HWND>(wParam) != hwnd)
+            return FALSE;
         LRESULT hit = LRESULT(std::int16_t(LOWORD(std::uintptr_t(lParam))));
         if (hit == HTCLIENT) {
             if (!cursor)

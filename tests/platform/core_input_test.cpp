@@ -1,0 +1,377 @@
+// The input path: hit testing, mouse activation, capture, key-state flags,
+// double-clicks, cursors, keyboard focus and activation.
+#include "platform/core/Input.h"
+#include "platform/core/Internal.h"
+#include "platform/core/Window.h"
+#include "platform/support/TestWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace testsupport;
+using platform::MouseButton;
+
+namespace {
+
+class Input : public WindowTest {};
+
+using Seq = std::vector<std::pair<HWND, UINT>>;
+
+void Click(POINT p, MouseButton b = MouseButton::Left) {
+    platform::InjectMouseButton(p, b, true);
+    platform::InjectMouseButton(p, b, false);
+    platform::PumpUntilIdle();
+}
+
+TEST_F(Input, HitTestingFindsTheDeepestWindowThatIsNotTransparent) {
+    HWND back = MakeTopLevel({0, 0, 300, 300});
+    HWND front = MakeTopLevel({200, 200, 400, 400});
+    HWND low = MakeChild(back, 1, {10, 10, 110, 110});
+    HWND high = MakeChild(back, 2, {50, 50, 150, 150}); // above low
+    HWND glass = MakeChild(back, 3, {120, 0, 180, 60}); // transparent, over deep
+    HWND deep = MakeChild(back, 4, {0, 0, 20, 20});     // below glass
+    MoveWindow(deep, 130, 10, 20, 20, FALSE);
+    HWND disabled = MakeChild(back, 5, {10, 200, 60, 250}, WS_CHILD | WS_VISIBLE | WS_DISABLED);
+    HWND hidden = MakeChild(back, 6, {100, 200, 150, 250}, WS_CHILD);
+    HWND seeThrough = MakeChild(back, 7, {0, 260, 40, 290});
+    Answer(glass, WM_NCHITTEST, HTTRANSPARENT);
+    Answer(seeThrough, WM_NCHITTEST, HTTRANSPARENT);
+    HWND offTop = MakeTopLevel({500, 0, 600, 100}, WS_POPUP | WS_VISIBLE | WS_DISABLED);
+    (void)hidden;
+
+    struct Case {
+        POINT pt;
+        HWND expect;
+    } cases[] = {
+        {{20, 20}, low},     {{60, 60}, high},     {{125, 5}, back},    {{135, 15}, deep},
+        {{20, 210}, back},   {{110, 210}, back},   {{250, 250}, front}, {{5, 270}, back},
+        {{299, 299}, front}, {{550, 50}, nullptr}, {{-1, 5}, nullptr},  {{300, 10}, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowFromPoint(c.pt), c.expect) << c.pt.x << "," << c.pt.y;
+    EXPECT_FALSE(IsWindowEnabled(disabled));
+    EXPECT_FALSE(IsWindowEnabled(offTop));
+
+    // WM_NCHITTEST carries the screen point.
+    ClearLog();
+    WindowFromPoint(POINT{25, 30});
+    ASSERT_NE(LastOf(low, WM_NCHITTEST), nullptr);
+    EXPECT_EQ(LastOf(low, WM_NCHITTEST)->lParam, MAKELPARAM(25, 30));
+}
+
+TEST_F(Input, MouseActivateAnswersDecideActivationAndTheButton) {
+    struct Case {
+        LRESULT answer;
+        bool activates;
+        bool delivered;
+    } cases[] = {
+        {MA_ACTIVATE, true, true},
+        {MA_NOACTIVATE, false, true},
+        {MA_ACTIVATEANDEAT, true, false},
+        {MA_NOACTIVATEANDEAT, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ResetPlatform();
+        HWND other = MakeTopLevel({300, 300, 310, 310});
+        HWND top = MakeTopLevel({0, 0, 100, 100}, WS_POPUP | WS_VISIBLE);
+        HWND child = MakeChild(top, 1, {10, 10, 50, 50});
+        SetActiveWindow(other);
+        Answer(child, WM_MOUSEACTIVATE, c.answer);
+        ClearLog();
+        Click(POINT{20, 20});
+        const Received* ma = LastOf(child, WM_MOUSEACTIVATE);
+        ASSERT_NE(ma, nullptr);
+        EXPECT_EQ(ma->wParam, WPARAM(top));
+        EXPECT_EQ(ma->lParam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+        EXPECT_EQ(GetActiveWindow() == top, c.activates);
+        EXPECT_EQ(CountOf(child, WM_LBUTTONDOWN), c.delivered ? 1 : 0);
+        EXPECT_EQ(CountOf(child, WM_LBUTTONUP), 1) << "only the press is eaten";
+        if (c.activates) {
+            EXPECT_EQ(LOWORD(LastOf(top, WM_ACTIVATE)->wParam), WA_CLICKACTIVE);
+        }
+    }
+}
+
+TEST_F(Input, ChildAsksItsParentAboutMouseActivationOnEveryPress) {
+    HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND child = MakeChild(top, 1, {10, 10, 50, 50});
+    ClearLog();
+    Click(POINT{20, 20});
+    Click(POINT{30, 20});
+    EXPECT_EQ(Sequence({WM_MOUSEACTIVATE, WM_LBUTTONDOWN}), (Seq{{child, WM_MOUSEACTIVATE},
+                                                                 {top, WM_MOUSEACTIVATE},
+                                                                 {child, WM_LBUTTONDOWN},
+                                                                 {child, WM_MOUSEACTIVATE},
+                                                                 {top, WM_MOUSEACTIVATE},
+                                                                 {child, WM_LBUTTONDOWN}}));
+    EXPECT_EQ(LastOf(child, WM_LBUTTONDOWN)->lParam, MAKELPARAM(20, 10));
+
+    // A parent's non-zero answer wins over the child's default.
+    Answer(top, WM_MOUSEACTIVATE, MA_NOACTIVATEANDEAT);
+    Click(POINT{20, 20});
+    EXPECT_EQ(CountOf(child, WM_LBUTTONDOWN), 2);
+}
+
+TEST_F(Input, ACaptureTakenInMouseActivateGetsTheRestOfTheClick) {
+    HWND top = MakeTopLevel({0, 0, 200, 100});
+    HWND control = MakeChild(top, 1, {10, 10, 50, 50});
+    HWND neighbour = MakeChild(top, 2, {100, 10, 150, 50});
+    Handle(control, WM_MOUSEACTIVATE, [](HWND hwnd, UINT, WPARAM, LPARAM) {
+        SetCapture(hwnd);
+        return LRESULT(MA_ACTIVATEANDEAT);
+    });
+    ClearLog();
+    platform::InjectMouseButton(POINT{20, 20}, MouseButton::Left, true);
+    platform::InjectMouseMove(POINT{120, 30});
+    platform::InjectMouseButton(POINT{120, 30}, MouseButton::Left, false);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(MessagesOf(control, {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN, WM_MOUSEMOVE,
+                                   WM_LBUTTONUP}),
+              (std::vector<UINT>{WM_MOUSEACTIVATE, WM_MOUSEMOVE, WM_LBUTTONUP}));
+    EXPECT_EQ(LastOf(control, WM_MOUSEMOVE)->lParam, MAKELPARAM(110, 20));
+    EXPECT_EQ(LastOf(control, WM_MOUSEMOVE)->wParam, WPARAM(MK_LBUTTON));
+    EXPECT_TRUE(MessagesOf(neighbour, {WM_MOUSEMOVE, WM_LBUTTONUP, WM_SETCURSOR}).empty());
+}
+
+TEST_F(Input, CapturedMessagesUseTheCaptureWindowsCoordinatesEvenOutsideIt) {
+    HWND top = MakeTopLevel({100, 100, 200, 200});
+    HWND other = MakeTopLevel({300, 300, 400, 400});
+    HWND child = MakeChild(top, 1, {10, 10, 20, 20});
+    ASSERT_EQ(SetCapture(child), nullptr);
+    ClearLog();
+    platform::InjectMouseMove(POINT{50, 60});                               // over no window at all
+    platform::InjectMouseButton(POINT{350, 350}, MouseButton::Right, true); // over another
+    platform::PumpUntilIdle();
+    const std::initializer_list<UINT> mouse = {WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_SETCURSOR,
+                                               WM_MOUSEACTIVATE, WM_NCHITTEST};
+    EXPECT_EQ(MessagesOf(child, mouse), (std::vector<UINT>{WM_MOUSEMOVE, WM_RBUTTONDOWN}));
+    EXPECT_EQ(LastOf(child, WM_MOUSEMOVE)->lParam, MAKELPARAM(-60, -50));
+    EXPECT_EQ(LastOf(child, WM_RBUTTONDOWN)->lParam, MAKELPARAM(240, 240));
+    EXPECT_TRUE(MessagesOf(other, mouse).empty());
+    EXPECT_TRUE(MessagesOf(top, mouse).empty());
+    platform::InjectMouseButton(POINT{350, 350}, MouseButton::Right, false);
+    platform::PumpUntilIdle();
+}
+
+TEST_F(Input, CaptureChangedGoesToTheLoserOnReleaseAndOnTheft) {
+    HWND a = MakeTopLevel({0, 0, 10, 10});
+    HWND b = MakeTopLevel({0, 0, 10, 10});
+    ClearLog();
+    EXPECT_EQ(SetCapture(a), nullptr);
+    EXPECT_EQ(SetCapture(a), a);
+    EXPECT_EQ(CountOf(a, WM_CAPTURECHANGED), 0) << "keeping it is no change";
+    EXPECT_EQ(SetCapture(b), a);
+    ASSERT_EQ(CountOf(a, WM_CAPTURECHANGED), 1);
+    EXPECT_EQ(LastOf(a, WM_CAPTURECHANGED)->lParam, LPARAM(b));
+    EXPECT_EQ(GetCapture(), b);
+    EXPECT_TRUE(ReleaseCapture());
+    ASSERT_EQ(CountOf(b, WM_CAPTURECHANGED), 1);
+    EXPECT_EQ(LastOf(b, WM_CAPTURECHANGED)->lParam, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(CountOf(b, WM_CAPTURECHANGED), 1);
+}
+
+TEST_F(Input, MouseMessagesCarryTheButtonAndModifierFlags) {
+    HWND w = MakeTopLevel({0, 0, 100, 100});
+    std::string plain = MakeRecordingClass(0, nullptr);
+    HWND target = MakeChild(w, 1, {0, 0, 100, 100}, WS_CHILD | WS_VISIBLE, plain.c_str());
+    ClearLog();
+    auto wParams = [&] {
+        platform::PumpUntilIdle();
+        std::vector<std::pair<UINT, WPARAM>> out;
+        for (const Received& r : Log())
+            if (r.hwnd == target && r.msg >= WM_MOUSEMOVE && r.msg <= WM_RBUTTONDBLCLK)
+                out.emplace_back(r.msg, r.wParam);
+        ClearLog();
+        return out;
+    };
+    using V = std::vector<std::pair<UINT, WPARAM>>;
+    platform::InjectMouseButton(POINT{10, 10}, MouseButton::Left, true);
+    platform::InjectMouseMove(POINT{11, 10});
+    platform::InjectMouseButton(POINT{11, 10}, MouseButton::Right, true);
+    EXPECT_EQ(wParams(), (V{{WM_LBUTTONDOWN, MK_LBUTTON},
+                            {WM_MOUSEMOVE, MK_LBUTTON},
+                            {WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON}}));
+    platform::InjectKey(VK_SHIFT, true);
+    platform::InjectKey(VK_CONTROL, true);
+    platform::InjectMouseButton(POINT{11, 10}, MouseButton::Left, false);
+    platform::InjectKey(VK_SHIFT, false);
+    platform::InjectKey(VK_CONTROL, false);
+    platform::InjectMouseButton(POINT{11, 10}, MouseButton::Right, false);
+    platform::InjectMouseMove(POINT{12, 10});
+    EXPECT_EQ(wParams(), (V{{WM_LBUTTONUP, MK_RBUTTON | MK_SHIFT | MK_CONTROL},
+                            {WM_RBUTTONUP, 0},
+                            {WM_MOUSEMOVE, 0}}));
+}
+
+TEST_F(Input, DoubleClicksNeedTheClassStyleTheSameButtonAndClosePresses) {
+    std::string plain = MakeRecordingClass(0, nullptr);
+    struct Case {
+        const char* what;
+        bool dblclks;
+        POINT second;
+        DWORD wait;
+        MouseButton secondButton;
+        UINT expect;
+    } cases[] = {
+        {"close and quick", true, {22, 18}, 0, MouseButton::Left, WM_LBUTTONDBLCLK},
+        {"at the time limit", true, {20, 20}, 500, MouseButton::Left, WM_LBUTTONDBLCLK},
+        {"too late", true, {20, 20}, 501, MouseButton::Left, WM_LBUTTONDOWN},
+        {"too far", true, {23, 20}, 0, MouseButton::Left, WM_LBUTTONDOWN},
+        {"other button", true, {20, 20}, 0, MouseButton::Right, WM_RBUTTONDOWN},
+        {"no CS_DBLCLKS", false, {20, 20}, 0, MouseButton::Left, WM_LBUTTONDOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPlatform();
+        HWND w = MakeTopLevel({0, 0, 100, 100}, WS_POPUP | WS_VISIBLE, nullptr,
+                              c.dblclks ? RecordingClass() : plain.c_str());
+        Click(POINT{20, 20});
+        platform::AdvanceClock(c.wait);
+        ClearLog();
+        Click(c.second, c.secondButton);
+        EXPECT_EQ(MessagesOf(w, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN}),
+                  std::vector<UINT>{c.expect});
+    }
+    // A third press after a double-click starts over.
+    ResetPlatform();
+    HWND w = MakeTopLevel({0, 0, 100, 100});
+    ClearLog();
+    Click(POINT{20, 20});
+    Click(POINT{20, 20});
+    Click(POINT{20, 20});
+    EXPECT_EQ(MessagesOf(w, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
+}
+
+TEST_F(Input, MovesSetTheClassCursorAndCombine) {
+    EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_NE(LoadCursor(nullptr, IDC_WAIT), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(LoadCursor(nullptr, reinterpret_cast<const char*>(32000)), nullptr);
+
+    std::string waitClass = MakeRecordingClass(0, nullptr, LoadCursor(nullptr, IDC_WAIT));
+    HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND busy = MakeChild(top, 1, {50, 0, 100, 50}, WS_CHILD | WS_VISIBLE, waitClass.c_str());
+    SetCursor(nullptr);
+    ClearLog();
+    platform::InjectMouseMove(POINT{10, 10});
+    platform::InjectMouseMove(POINT{60, 20});
+    POINT now;
+    GetCursorPos(&now);
+    EXPECT_EQ(now.x, 60) << "the cursor moves before the queue is pumped";
+    platform::PumpUntilIdle();
+    EXPECT_TRUE(MessagesOf(top, {WM_MOUSEMOVE}).empty()) << "queued moves combine";
+    ASSERT_EQ(CountOf(busy, WM_MOUSEMOVE), 1);
+    EXPECT_EQ(LastOf(busy, WM_SETCURSOR)->wParam, WPARAM(busy));
+    EXPECT_EQ(LastOf(busy, WM_SETCURSOR)->lParam, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+    platform::InjectMouseMove(POINT{10, 10});
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+
+    // A parent that answers TRUE has set the cursor itself.
+    Answer(top, WM_SETCURSOR, TRUE);
+    SetCursor(LoadCursor(nullptr, IDC_CROSS));
+    platform::InjectMouseMove(POINT{60, 20});
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS));
+    EXPECT_EQ(SetCursor(reinterpret_cast<HCURSOR>(std::uintptr_t(0x999))), nullptr);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS)) << "an unknown cursor is refused";
+}
+
+TEST_F(Input, FocusMessagesAndWhoMayTakeTheFocus) {
+    HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND a = MakeChild(top, 1, {0, 0, 10, 10});
+    HWND b = MakeChild(top, 2, {20, 0, 30, 10});
+    HWND hidden = MakeChild(top, 3, {40, 0, 50, 10}, WS_CHILD);
+    HWND disabled = MakeChild(top, 4, {60, 0, 70, 10}, WS_CHILD | WS_VISIBLE | WS_DISABLED);
+    HWND insideDisabled = MakeChild(disabled, 5, {0, 0, 5, 5});
+    EXPECT_EQ(GetFocus(), top) << "an activated window takes the focus";
+    EXPECT_EQ(SetFocus(a), top);
+    ClearLog();
+    EXPECT_EQ(SetFocus(b), a);
+    EXPECT_EQ(Sequence({WM_KILLFOCUS, WM_SETFOCUS}), (Seq{{a, WM_KILLFOCUS}, {b, WM_SETFOCUS}}));
+    EXPECT_EQ(LastOf(a, WM_KILLFOCUS)->wParam, WPARAM(b));
+    EXPECT_EQ(LastOf(b, WM_SETFOCUS)->wParam, WPARAM(a));
+    EXPECT_EQ(SetFocus(b), b);
+    EXPECT_EQ(Sequence({WM_KILLFOCUS, WM_SETFOCUS}).size(), 2u) << "no change, no messages";
+    for (HWND refused : {hidden, disabled, insideDisabled}) {
+        EXPECT_EQ(SetFocus(refused), nullptr);
+        EXPECT_EQ(GetFocus(), b);
+    }
+    ShowWindow(b, SW_HIDE);
+    EXPECT_EQ(GetFocus(), nullptr) << "a hidden window loses the focus";
+    EXPECT_EQ(LastOf(b, WM_KILLFOCUS)->wParam, 0u);
+}
+
+TEST_F(Input, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
+    HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND edit = MakeChild(top, 1, {0, 0, 10, 10});
+    SetFocus(edit);
+    ClearLog();
+    platform::InjectKey('Q', true);
+    platform::InjectKey('Q', true); // auto-repeat
+    platform::InjectKey('Q', false);
+    platform::InjectKey('Q', true, true);
+    platform::InjectChar(0x263A);
+    platform::PumpUntilIdle();
+    std::vector<std::pair<UINT, LPARAM>> got;
+    for (const Received& r : Log())
+        if (r.hwnd == edit && r.msg >= WM_KEYDOWN && r.msg <= WM_SYSCHAR)
+            got.emplace_back(r.msg, r.lParam);
+    const LPARAM prev = LPARAM(1) << 30, up = LPARAM(DWORD(1u << 31)), alt = LPARAM(1) << 29;
+    EXPECT_EQ(got, (std::vector<std::pair<UINT, LPARAM>>{{WM_KEYDOWN, 1},
+                                                         {WM_CHAR, 1},
+                                                         {WM_KEYDOWN, 1 | prev},
+                                                         {WM_CHAR, 1 | prev},
+                                                         {WM_KEYUP, 1 | prev | up},
+                                                         {WM_SYSKEYDOWN, 1 | alt},
+                                                         {WM_SYSCHAR, 1 | alt},
+                                                         {WM_CHAR, 1}}));
+    EXPECT_EQ(LastOf(edit, WM_CHAR)->wParam, WPARAM(0x263A));
+    EXPECT_LT(GetKeyState('Q'), 0) << "still down after the Alt press";
+    platform::InjectKey('Q', false);
+    platform::PumpUntilIdle();
+    EXPECT_GE(GetKeyState('Q'), 0);
+
+    SetFocus(nullptr);
+    ClearLog();
+    platform::InjectKey(VK_SPACE, true);
+    platform::InjectKey(VK_SPACE, false);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(MessagesOf(top, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR}),
+              (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}));
+}
+
+TEST_F(Input, ActivationMessagesAndFocusFollowingIt) {
+    HWND first = MakeTopLevel({0, 0, 10, 10});
+    HWND child = MakeChild(first, 1, {0, 0, 5, 5});
+    HWND second = MakeTopLevel({0, 0, 10, 10}, WS_POPUP | WS_VISIBLE, first);
+    EXPECT_EQ(GetActiveWindow(), second);
+    ClearLog();
+    // Focusing a window of an inactive top-level activates that one first.
+    EXPECT_EQ(SetFocus(child), second);
+    EXPECT_EQ(GetActiveWindow(), first);
+    EXPECT_EQ(GetFocus(), child);
+    EXPECT_EQ(Sequence({WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS}), (Seq{{second, WM_ACTIVATE},
+                                                                       {second, WM_KILLFOCUS},
+                                                                       {first, WM_ACTIVATE},
+                                                                       {first, WM_SETFOCUS},
+                                                                       {first, WM_KILLFOCUS},
+                                                                       {child, WM_SETFOCUS}}));
+    EXPECT_EQ(LastOf(second, WM_ACTIVATE)->wParam, WPARAM(WA_INACTIVE));
+    EXPECT_EQ(LastOf(second, WM_ACTIVATE)->lParam, LPARAM(first));
+    EXPECT_EQ(LastOf(first, WM_ACTIVATE)->lParam, LPARAM(second));
+    EXPECT_EQ(platform::core::TopLevelWindows().back(), first) << "activated comes to the top";
+
+    EXPECT_EQ(SetActiveWindow(second), first);
+    ClearLog();
+    DestroyWindow(second);
+    EXPECT_EQ(GetActiveWindow(), first) << "the owner takes over";
+    EXPECT_EQ(LOWORD(LastOf(first, WM_ACTIVATE)->wParam), WA_ACTIVE);
+}
+
+} // namespace
