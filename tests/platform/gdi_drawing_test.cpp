@@ -37,8 +37,9 @@ TEST_F(GdiDrawing, LineToLeavesOutItsEndPoint) {
         EXPECT_EQ(drawn, c.pixels)
             << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
         EXPECT_NE(canvas.At(c.to.x, c.to.y), kWhite) << "end point drawn";
-        if (c.pixels)
+        if (c.pixels) {
             EXPECT_EQ(canvas.At(c.from.x, c.from.y), kWhite) << "start point missing";
+        }
     }
 }
 
@@ -186,9 +187,9 @@ TEST_F(GdiDrawing, NotDrawnTwiceRestoresEveryPixel) {
         LineTo(c.dc, 39, 29);
         LineTo(c.dc, 0, 15);
         SelectObject(c.dc, oldBrush);
-        if (pass == 0)
-            EXPECT_NE(c.At(16, 16) == original[16 * 40 + 16], true)
-                << "the first pass changes pixels";
+        if (pass == 0) {
+            EXPECT_NE(Pixels(c.bitmap), original) << "the first pass changes pixels";
+        }
     }
     DeleteObject(wide);
     auto after = Pixels(c.bitmap);

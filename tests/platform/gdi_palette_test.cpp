@@ -44,8 +44,9 @@ TEST_F(GdiPalette, TheHalftonePaletteHoldsTheCubeTheStaticColoursAndGreys) {
                 EXPECT_TRUE(colours.count(RGB(r, g, b))) << r << "," << g << "," << b;
     display::SystemPalette sys = display::CurrentSystemPalette();
     for (int i = 0; i < 256; ++i)
-        if (sys.reserved[i])
+        if (sys.reserved[i]) {
             EXPECT_EQ(RGB(e[i].peRed, e[i].peGreen, e[i].peBlue), sys.entry[i]) << i;
+        }
     int greys = 0;
     for (auto& p : e)
         greys += p.peRed == p.peGreen && p.peGreen == p.peBlue && p.peRed % 51 != 0;
