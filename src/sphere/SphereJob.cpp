@@ -21,6 +21,37 @@ bool MapFits(const SphereJob& job) {
            map->words.size() == std::size_t(job.width) * std::size_t(job.height);
 }
 
+// A pixel buffer of one picture size.
+struct PixelBuffer {
+    std::size_t count = 0;
+    std::unique_ptr<DibPixel[]> pixels;
+};
+
+// The buffer of the last job that finished, kept for the next one. Freshly
+// allocated pages cost a fault each on first touch, which for a picture of
+// this size is more than the pixel loop itself. Whoever exchanges the buffer
+// out owns it alone, so jobs still never share one. Never freed at exit, so
+// a worker still running then finds nothing destroyed under it.
+std::atomic<PixelBuffer*> g_spareBuffer{nullptr};
+
+std::unique_ptr<PixelBuffer> TakePixelBuffer(std::size_t count) {
+    std::unique_ptr<PixelBuffer> buffer(g_spareBuffer.exchange(nullptr, std::memory_order_acquire));
+    if (buffer && buffer->count == count)
+        return buffer;
+    buffer.reset(new (std::nothrow) PixelBuffer);
+    if (!buffer)
+        return nullptr;
+    buffer->count = count;
+    buffer->pixels.reset(new (std::nothrow) DibPixel[count]);
+    if (!buffer->pixels)
+        return nullptr;
+    return buffer;
+}
+
+void KeepPixelBuffer(std::unique_ptr<PixelBuffer> buffer) {
+    delete g_spareBuffer.exchange(buffer.release(), std::memory_order_acq_rel);
+}
+
 void DeleteBitmap(HBITMAP bitmap) {
     if (bitmap != nullptr)
         DeleteObject(bitmap);
@@ -46,21 +77,23 @@ UINT RenderSphereProc(void* param) {
 
     BuildPowerTable(); // filled once; normally done long before by the view
     const std::size_t count = std::size_t(job->width) * std::size_t(job->height);
-    std::unique_ptr<DibPixel[]> pixels(new (std::nothrow) DibPixel[count]);
-    if (!pixels)
+    std::unique_ptr<PixelBuffer> buffer = TakePixelBuffer(count);
+    if (!buffer)
         return 0;
+    DibPixel* pixels = buffer->pixels.get();
     ShadeSpherePixels(
         job->shadingMap->words.data(), count, job->color,
-        SphereLightingFor(job->lightingLevel, job->highlightLevel, job->backgroundLevel),
-        pixels.get());
+        SphereLightingFor(job->lightingLevel, job->highlightLevel, job->backgroundLevel), pixels);
 
     // The conversion needs a context of the view. When the view's window is
     // gone there is none, and nobody is left to show the picture: stop here.
     HDC dc = GetDC(job->view);
-    if (dc == nullptr)
+    if (dc == nullptr) {
+        KeepPixelBuffer(std::move(buffer));
         return 0;
-    HBITMAP bitmap = CreateDeviceBitmap(pixels.get(), job->width, job->height, dc);
-    pixels.reset();
+    }
+    HBITMAP bitmap = CreateDeviceBitmap(pixels, job->width, job->height, dc);
+    KeepPixelBuffer(std::move(buffer));
 
     if (job->generation != g_sphereGeneration.load(std::memory_order_relaxed)) {
         DeleteBitmap(bitmap); // overtaken by a newer job

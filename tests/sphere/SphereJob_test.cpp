@@ -218,6 +218,24 @@ TEST_F(SphereJobTest, SynchronousRenderAtEveryDepth) {
     }
 }
 
+TEST_F(SphereJobTest, PictureSizeCanChangeBetweenRenders) {
+    // Renders of different sizes one after another each get a whole picture
+    // of their own size.
+    const auto small = MakeShadingMap(60, 50);
+    const std::shared_ptr<const ShadingMap> maps[] = {map_, small, small, map_, map_};
+    for (const auto& map : maps) {
+        HBITMAP bitmap = RenderSphereNow(kStartLevels, kRed, map, view_);
+        ASSERT_NE(bitmap, nullptr);
+        const Picture p = Read(bitmap);
+        ASSERT_EQ(p.width, map->width);
+        ASSERT_EQ(p.height, map->height);
+        const SphereGeometry g = SphereGeometryFor(map->width, map->height);
+        EXPECT_EQ(p.At(g.cx, g.cy), kStartCentre) << map->width;
+        EXPECT_EQ(p.At(map->width - 1, map->height - 1), kStartBackground) << map->width;
+        DeleteObject(bitmap);
+    }
+}
+
 TEST_F(SphereJobTest, AsynchronousJobPostsItsBitmap) {
     ASSERT_TRUE(StartSphereRender(kStartLevels, kRed, map_, view_, dialog_));
     ASSERT_TRUE(platform::PumpUntilIdle());
