@@ -10,6 +10,7 @@
 #include "platform/display/Display.h"
 #include "platform/framework/Thread.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/support/TestWindows.h"
 #include "sphere/SphereJob.h"
 
 #include <gtest/gtest.h>
@@ -32,19 +33,13 @@ constexpr PackedColor kRed = 0x0000FF;
 constexpr std::uint32_t kStartCentre = 0x009E1111; // red 158, green 17, blue 17
 constexpr std::uint32_t kStartBackground = 0x00BFBFBF;
 
-struct Delivery {
-    HWND hwnd;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<Delivery> g_deliveries; // user-interface thread only
-
-LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == UM_SPHEREREADY) {
-        g_deliveries.push_back({hwnd, wParam, lParam});
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+// The UM_SPHEREREADY messages received so far, oldest first.
+std::vector<testsupport::Received> Deliveries() {
+    std::vector<testsupport::Received> out;
+    for (const testsupport::Received& r : testsupport::Log())
+        if (r.msg == UM_SPHEREREADY)
+            out.push_back(r);
+    return out;
 }
 
 // Holds jobs of chosen generations at the start of their procedure until
@@ -120,28 +115,20 @@ Picture Read(HBITMAP bitmap) {
     return p;
 }
 
-class SphereJobTest : public ::testing::Test {
+class SphereJobTest : public testsupport::WindowTest {
 protected:
     void SetUp() override {
+        testsupport::WindowTest::SetUp();
         platform::display::SetDepth(32);
-        static const bool registered = [] {
-            WNDCLASS wc;
-            wc.lpfnWndProc = RecordingProc;
-            wc.lpszClassName = "SphereJobTestWindow";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        view_ = CreateWindowEx(0, "SphereJobTestWindow", "view", WS_POPUP | WS_VISIBLE, 10, 10,
-                               kWidth + 4, kHeight + 4, nullptr, 0, nullptr);
-        dialog_ = CreateWindowEx(0, "SphereJobTestWindow", "dialog", WS_POPUP | WS_VISIBLE, 300, 10,
-                                 200, 200, nullptr, 0, nullptr);
+        view_ = testsupport::MakeTopLevel({10, 10, 10 + kWidth + 4, 10 + kHeight + 4});
+        dialog_ = testsupport::MakeTopLevel({300, 10, 500, 210});
         ASSERT_NE(view_, nullptr);
         ASSERT_NE(dialog_, nullptr);
         ASSERT_TRUE(platform::PumpUntilIdle());
         map_ = MakeShadingMap(kWidth, kHeight);
         ASSERT_NE(map_, nullptr);
         BuildPowerTable();
-        g_deliveries.clear();
+        testsupport::ClearLog();
         gdiBefore_ = GdiLiveTotal();
         bitmapsBefore_ = GdiLiveCount(GdiKind::Bitmap);
         SetSphereJobHook(&Gate::Hook);
@@ -152,16 +139,20 @@ protected:
         EXPECT_TRUE(platform::WaitForWorkers(10000));
         EXPECT_TRUE(platform::PumpUntilIdle());
         SetSphereJobHook(nullptr);
-        for (const Delivery& d : g_deliveries)
-            DeleteObject(reinterpret_cast<HBITMAP>(d.wParam));
-        g_deliveries.clear();
+        DeleteDelivered();
         EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
         EXPECT_EQ(platform::RunningWorkerCount(), 0);
-        if (IsWindow(view_))
-            DestroyWindow(view_);
-        if (IsWindow(dialog_))
-            DestroyWindow(dialog_);
         platform::display::SetDepth(32);
+        testsupport::WindowTest::TearDown();
+    }
+
+    // Deletes the bitmaps received so far, as the dialog would, and forgets
+    // the messages.
+    void DeleteDelivered() {
+        for (const testsupport::Received& r : Deliveries())
+            if (r.wParam != 0)
+                DeleteObject(reinterpret_cast<HBITMAP>(r.wParam));
+        testsupport::ClearLog();
     }
 
     int NextGeneration() const { return g_sphereGeneration.load() + 1; }
@@ -176,8 +167,8 @@ protected:
         return generation;
     }
 
-    HBITMAP DeliveredBitmap(std::size_t i) const {
-        return reinterpret_cast<HBITMAP>(g_deliveries.at(i).wParam);
+    static HBITMAP DeliveredBitmap(std::size_t i) {
+        return reinterpret_cast<HBITMAP>(Deliveries().at(i).wParam);
     }
 
     HWND view_ = nullptr;
@@ -201,7 +192,7 @@ TEST_F(SphereJobTest, SynchronousRenderReturnsTheRedSphere) {
     // Buffer rows grow upward on the screen: the lit side is the upper right.
     EXPECT_GT(p.At(88 + 39, 95 + 39) >> 16, p.At(88 - 39, 95 - 39) >> 16);
     EXPECT_TRUE(platform::PumpUntilIdle());
-    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_TRUE(Deliveries().empty());
     DeleteObject(bitmap);
 }
 
@@ -239,9 +230,9 @@ TEST_F(SphereJobTest, PictureSizeCanChangeBetweenRenders) {
 TEST_F(SphereJobTest, AsynchronousJobPostsItsBitmap) {
     ASSERT_TRUE(StartSphereRender(kStartLevels, kRed, map_, view_, dialog_));
     ASSERT_TRUE(platform::PumpUntilIdle());
-    ASSERT_EQ(g_deliveries.size(), 1u);
-    EXPECT_EQ(g_deliveries[0].hwnd, dialog_);
-    EXPECT_EQ(g_deliveries[0].lParam, 0);
+    ASSERT_EQ(Deliveries().size(), 1u);
+    EXPECT_EQ(Deliveries()[0].hwnd, dialog_);
+    EXPECT_EQ(Deliveries()[0].lParam, 0);
     const Picture p = Read(DeliveredBitmap(0));
     ASSERT_EQ(p.width, kWidth);
     EXPECT_EQ(p.At(88, 95), kStartCentre);
@@ -253,7 +244,7 @@ TEST_F(SphereJobTest, OvertakenJobDeliversNothingWhicheverFinishesFirst) {
     const int dark[3] = {0, 0, 0};
     for (bool olderFinishesFirst : {true, false}) {
         SCOPED_TRACE(olderFinishesFirst ? "older finishes first" : "newer finishes first");
-        g_deliveries.clear();
+        DeleteDelivered();
         const int older = StartHeld(dark);
         const int newer = StartHeld(kStartLevels);
         Gate::Instance().Release(olderFinishesFirst ? older : newer);
@@ -262,11 +253,10 @@ TEST_F(SphereJobTest, OvertakenJobDeliversNothingWhicheverFinishesFirst) {
         ASSERT_TRUE(platform::WaitForWorkers(10000));
         ASSERT_TRUE(platform::PumpUntilIdle());
 
-        ASSERT_EQ(g_deliveries.size(), 1u);
+        ASSERT_EQ(Deliveries().size(), 1u);
         EXPECT_EQ(Read(DeliveredBitmap(0)).At(88, 95), kStartCentre); // the newer job's
         EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + 1);
-        DeleteObject(DeliveredBitmap(0));
-        g_deliveries.clear();
+        DeleteDelivered();
         EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
     }
 }
@@ -278,7 +268,7 @@ TEST_F(SphereJobTest, SynchronousRenderOvertakesARunningJob) {
     Gate::Instance().Release(running);
     ASSERT_TRUE(platform::WaitForWorkers(10000));
     ASSERT_TRUE(platform::PumpUntilIdle());
-    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_TRUE(Deliveries().empty());
     EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + 1);
     DeleteObject(now);
 }
@@ -289,7 +279,7 @@ TEST_F(SphereJobTest, FailedPostDeletesTheBitmap) {
     Gate::Instance().Release(job);
     ASSERT_TRUE(platform::WaitForWorkers(10000));
     ASSERT_TRUE(platform::PumpUntilIdle());
-    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_TRUE(Deliveries().empty());
     EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
 }
 
@@ -301,7 +291,7 @@ TEST_F(SphereJobTest, ViewGoneAbandonsTheJobQuietly) {
     Gate::Instance().Release(job);
     ASSERT_TRUE(platform::WaitForWorkers(10000));
     ASSERT_TRUE(platform::PumpUntilIdle());
-    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_TRUE(Deliveries().empty());
     EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
 
     EXPECT_EQ(RenderSphereNow(kStartLevels, kRed, map_, view_), nullptr);
@@ -314,7 +304,7 @@ TEST_F(SphereJobTest, FailedThreadStartFreesTheJob) {
     EXPECT_EQ(map_.use_count(), 1); // the job's share went with it
     EXPECT_EQ(platform::RunningWorkerCount(), 0);
     ASSERT_TRUE(platform::PumpUntilIdle());
-    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_TRUE(Deliveries().empty());
     EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
 }
 
@@ -338,7 +328,7 @@ TEST_F(SphereJobTest, MapOutlivesItsOwnerWhileAJobRuns) {
     ASSERT_TRUE(platform::WaitForWorkers(10000));
     EXPECT_TRUE(watch.expired()); // and the job let it go when done
     ASSERT_TRUE(platform::PumpUntilIdle());
-    ASSERT_EQ(g_deliveries.size(), 1u);
+    ASSERT_EQ(Deliveries().size(), 1u);
     EXPECT_EQ(Read(DeliveredBitmap(0)).At(88, 95), kStartCentre);
 }
 
@@ -368,7 +358,7 @@ TEST_F(SphereJobTest, JobsWithoutAFittingMapDeliverNothing) {
 
     ASSERT_TRUE(platform::WaitForWorkers(10000));
     ASSERT_TRUE(platform::PumpUntilIdle());
-    EXPECT_TRUE(g_deliveries.empty());
+    EXPECT_TRUE(Deliveries().empty());
     EXPECT_EQ(GdiLiveTotal(), gdiBefore_);
 }
 
@@ -383,10 +373,10 @@ TEST_F(SphereJobTest, BurstOfJobsDeliversTheNewestPicture) {
     ASSERT_TRUE(platform::WaitForWorkers(10000));
     ASSERT_TRUE(platform::PumpUntilIdle());
     int newest = 0;
-    for (std::size_t i = 0; i < g_deliveries.size(); ++i)
+    for (std::size_t i = 0; i < Deliveries().size(); ++i)
         newest += Read(DeliveredBitmap(i)).At(88, 95) == kStartCentre;
     EXPECT_EQ(newest, 1);
-    EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + int(g_deliveries.size()));
+    EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + int(Deliveries().size()));
 }
 
 } // namespace
