@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -369,6 +371,8 @@ TEST_F(SphereJobTest, BurstOfJobsDeliversTheNewestPicture) {
     for (int i = 0; i < 12; ++i) {
         const int levels[3] = {i == 11 ? 75 : i * 5, 75, 75};
         ASSERT_TRUE(StartSphereRender(levels, kRed, map_, view_, dialog_));
+        // Every new view asks for the power table again while jobs read it.
+        BuildPowerTable();
     }
     ASSERT_TRUE(platform::WaitForWorkers(10000));
     ASSERT_TRUE(platform::PumpUntilIdle());
@@ -377,6 +381,28 @@ TEST_F(SphereJobTest, BurstOfJobsDeliversTheNewestPicture) {
         newest += Read(DeliveredBitmap(i)).At(88, 95) == kStartCentre;
     EXPECT_EQ(newest, 1);
     EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + int(Deliveries().size()));
+}
+
+void PrintRecordedMessageBoxes() {
+    for (const auto& box : platform::display::RecordedMessageBoxes())
+        std::fprintf(stderr, "[box caption=<%s> type=%u]\n", box.caption.c_str(), box.type);
+}
+
+using SphereJobDeathTest = SphereJobTest;
+
+TEST_F(SphereJobDeathTest, AWorkerMeetingAnUnsupportedDepthEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SetSphereJobHook(nullptr);
+    EXPECT_EXIT(
+        {
+            std::atexit(PrintRecordedMessageBoxes);
+            platform::display::SetDepth(4);
+            StartSphereRender(kStartLevels, kRed, map_, view_, dialog_);
+            platform::WaitForWorkers(10000);
+            platform::PumpUntilIdle(10000);
+            std::fprintf(stderr, "returned\n");
+        },
+        ::testing::ExitedWithCode(1), "\\[box caption=<Fatal Error> type=16\\]");
 }
 
 } // namespace
