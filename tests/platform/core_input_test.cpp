@@ -365,7 +365,8 @@ TEST_F(Input, ActivationMessagesAndFocusFollowingIt) {
     EXPECT_EQ(LastOf(second, WM_ACTIVATE)->wParam, WPARAM(WA_INACTIVE));
     EXPECT_EQ(LastOf(second, WM_ACTIVATE)->lParam, LPARAM(first));
     EXPECT_EQ(LastOf(first, WM_ACTIVATE)->lParam, LPARAM(second));
-    EXPECT_EQ(platform::core::TopLevelWindows().back(), first) << "activated comes to the top";
+    EXPECT_EQ(platform::core::TopLevelWindows(), (std::vector<HWND>{first, second}))
+        << "an owned window stays above its activated owner";
 
     EXPECT_EQ(SetActiveWindow(second), first);
     ClearLog();

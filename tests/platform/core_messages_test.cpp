@@ -115,15 +115,22 @@ TEST_F(Messages, ThreadMessagesAndSendingFromOtherThreads) {
     HWND w = MakeTopLevel({0, 0, 10, 10});
     platform::PumpUntilIdle();
     ASSERT_TRUE(PostMessage(nullptr, WM_USER + 4, 9, 0));
-    BOOL threadPost = TRUE;
+    BOOL threadPost = TRUE, destroyed = TRUE;
     LRESULT sent = 1;
+    HWND created = w;
     std::thread worker([&] {
-        threadPost = PostMessage(nullptr, WM_USER + 5, 0, 0); // no queue on this thread
+        // Windows belong to the user-interface thread; this one has no queue.
+        threadPost = PostMessage(nullptr, WM_USER + 5, 0, 0);
         sent = SendMessage(w, WM_GETTEXTLENGTH, 0, 0);
+        destroyed = DestroyWindow(w);
+        created = MakeTopLevel({0, 0, 5, 5});
     });
     worker.join();
     EXPECT_FALSE(threadPost);
     EXPECT_EQ(sent, 0);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(created, nullptr);
+    EXPECT_TRUE(IsWindow(w));
     MSG m;
     ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.hwnd, nullptr);
@@ -235,6 +242,41 @@ TEST_F(Messages, UnhandledPaintValidatesAndErasesWithTheClassBrush) {
     ASSERT_EQ(img.width * img.height, 48);
     for (auto p : img.pixels)
         EXPECT_EQ(p, 0xFFFFFFu & 0x00FFFFFFu);
+}
+
+TEST_F(Messages, InvalidateAllWindowsReachesHiddenWindowsAndChildren) {
+    HWND top = MakeTopLevel({0, 0, 50, 50});
+    HWND child = MakeChild(top, 1, {0, 0, 10, 10});
+    HWND hidden = MakeTopLevel({0, 0, 20, 20}, WS_POPUP);
+    platform::PumpUntilIdle();
+    platform::core::InvalidateAllWindows();
+    for (HWND h : {top, child, hidden}) {
+        RECT u, client;
+        bool erase = false;
+        GetClientRect(h, &client);
+        ASSERT_TRUE(platform::core::TakeUpdateRegion(h, &u, &erase));
+        EXPECT_EQ(Corners(u), Corners(client));
+        EXPECT_TRUE(erase);
+    }
+}
+
+TEST_F(Messages, MessageBoxesGoToTheBackendFromAnyThread) {
+    HWND owner = MakeTopLevel({0, 0, 10, 10});
+    platform::display::ClearRecordedMessageBoxes();
+    EXPECT_EQ(MessageBox(owner, "Text", "Caption", MB_OK | MB_ICONERROR), IDOK);
+    int fromWorker = 0;
+    std::thread worker([&] { fromWorker = MessageBox(nullptr, nullptr, nullptr, MB_OK); });
+    worker.join();
+    EXPECT_EQ(fromWorker, IDOK);
+    auto boxes = platform::display::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].owner, owner);
+    EXPECT_EQ(boxes[0].text, "Text");
+    EXPECT_EQ(boxes[0].caption, "Caption");
+    EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(boxes[1].text, "");
+    EXPECT_EQ(boxes[1].caption, "Error") << "the default caption";
+    platform::display::ClearRecordedMessageBoxes();
 }
 
 TEST_F(Messages, UpdateWindowPaintsAtOnceParentFirst) {

@@ -247,7 +247,11 @@ TEST_F(Windows, TreeRelationsAndZOrder) {
     EXPECT_EQ(GetWindow(owner, GW_CHILD), a);
     EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), c);
     EXPECT_EQ(GetActiveWindow(), owner);
-    EXPECT_EQ(platform::core::TopLevelWindows().back(), owner);
+    // The owner came up, and the windows it owns stay above it.
+    HWND unrelated = MakeTopLevel({0, 0, 5, 5}, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(BringWindowToTop(owner));
+    EXPECT_EQ(platform::core::TopLevelWindows(),
+              (std::vector<HWND>{unrelated, owner, popup, overlapped}));
 }
 
 TEST_F(Windows, TextGoesThroughTheWindowProcedure) {

@@ -156,6 +156,27 @@ std::vector<HWND>* SiblingList(HWND hwnd) {
     return p ? &p->children : nullptr;
 }
 
+void RaiseLocked(HWND hwnd) {
+    WindowRec* w = Find(hwnd);
+    std::vector<HWND>* sib = SiblingList(hwnd);
+    if (!w || !sib)
+        return;
+    auto ownedBy = [hwnd](HWND h) {
+        for (WindowRec* o = Find(h); o && o->owner; o = Find(o->owner))
+            if (o->owner == hwnd)
+                return true;
+        return false;
+    };
+    std::vector<HWND> rest, raised{hwnd};
+    for (HWND h : *sib) {
+        if (h == hwnd)
+            continue;
+        (IsTopLevel(*w) && ownedBy(h) ? raised : rest).push_back(h);
+    }
+    rest.insert(rest.end(), raised.begin(), raised.end());
+    *sib = std::move(rest);
+}
+
 bool RectEmpty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }

@@ -142,6 +142,10 @@ void PreOrder(HWND hwnd, std::vector<HWND>& out); // the window, then its descen
 // Siblings of hwnd, bottom of the z-order first (the top-level list for a
 // top-level window).
 std::vector<HWND>* SiblingList(HWND hwnd);
+// Puts a window at the top of its siblings. For a top-level window, the
+// windows it owns (directly or not) come along above it, keeping their order:
+// an owned window always lies above its owner.
+void RaiseLocked(HWND hwnd);
 
 // Adds rc (client coordinates of hwnd, null = all) to the update region of the
 // window and of its visible children under it. Returns whether anything

@@ -323,9 +323,7 @@ HWND Activate(HWND root, WORD how) {
         if (old == root)
             return old;
         S().active = root;
-        auto& tops = S().topLevels;
-        tops.erase(std::remove(tops.begin(), tops.end(), root), tops.end());
-        tops.push_back(root);
+        RaiseLocked(root);
     }
     if (old) {
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(root));

@@ -90,7 +90,8 @@ BOOL GetClassInfo(const char* className, WNDCLASS* wc);
 // and CreateWindowEx returns null), then WM_SIZE and WM_MOVE; a WS_VISIBLE
 // window is shown after that (a top-level one is also activated).
 // Z-order: a new window goes above its existing siblings (or above the other
-// top-level windows).
+// top-level windows); a window that comes to the top brings the windows it
+// owns along, so an owned window always lies above its owner.
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
                     int y, int cx, int cy, HWND parent, int id, void* param);
 

@@ -657,9 +657,7 @@ BOOL BringWindowToTop(HWND hwnd) {
         WindowRec* w = Find(hwnd);
         if (!w)
             return FALSE;
-        std::vector<HWND>* sib = SiblingList(hwnd);
-        sib->erase(std::remove(sib->begin(), sib->end(), hwnd), sib->end());
-        sib->push_back(hwnd);
+        RaiseLocked(hwnd);
         if (IsVisibleChain(hwnd))
             InvalidateSubtreeLocked(hwnd, true);
         root = RootOf(hwnd);
