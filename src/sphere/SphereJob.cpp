@@ -27,11 +27,11 @@ struct PixelBuffer {
     std::unique_ptr<DibPixel[]> pixels;
 };
 
-// The buffer of the last job that finished, kept for the next one. Freshly
-// allocated pages cost a fault each on first touch, which for a picture of
-// this size is more than the pixel loop itself. Whoever exchanges the buffer
-// out owns it alone, so jobs still never share one. Never freed at exit, so
-// a worker still running then finds nothing destroyed under it.
+// The buffer of the last job that finished, kept for the next one: pages
+// fresh from the system fault on first touch, which can cost more than the
+// pixel loop itself. Whoever exchanges the buffer out owns it alone, so jobs
+// never share one. Never freed at exit, so a worker still running then finds
+// nothing destroyed under it.
 std::atomic<PixelBuffer*> g_spareBuffer{nullptr};
 
 std::unique_ptr<PixelBuffer> TakePixelBuffer(std::size_t count) {

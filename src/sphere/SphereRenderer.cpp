@@ -182,7 +182,7 @@ void RasterizeSphere(int cx, int cy, int radius, std::uint16_t* map, int stride)
 }
 
 SphereGeometry SphereGeometryFor(int width, int height) {
-    return {width / 2, height / 2, (std::min(width, height) - 20) / 2};
+    return {width / 2, height / 2, int((std::int64_t(std::min(width, height)) - 20) / 2)};
 }
 
 bool SphereSizeSupported(int width, int height) {
