@@ -199,12 +199,13 @@ BOOL DestroyWindow(HWND hwnd) {
     std::vector<HWND> subtree;
     HWND parent = nullptr;
     RECT uncovered;
-    bool wasActive = false;
+    bool wasActive = false, topLevel = false;
     {
         auto lock = Locked();
         WindowRec* w = FindUsable(hwnd);
         if (!w)
             return FALSE; // destroyed by one of its owned windows' handlers
+        topLevel = IsTopLevel(*w);
         PreOrder(hwnd, subtree);
         for (HWND h : subtree)
             Find(h)->destroying = true;
@@ -225,7 +226,7 @@ BOOL DestroyWindow(HWND hwnd) {
         SendMessage(h, WM_DESTROY, 0, 0);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SendMessage(*it, WM_NCDESTROY, 0, 0);
-        if (*it == hwnd && !parent)
+        if (*it == hwnd && topLevel)
             display::OnTopLevelDestroyed(hwnd);
         FreeWindow(*it);
     }
@@ -413,7 +414,8 @@ HWND GetDlgItem(HWND parent, int id) {
     WindowRec* p = Find(parent);
     if (!p)
         return nullptr;
-    // The earliest-created child with the id, as the dialog manager expects.
+    // Searched from the bottom of the z-order: the earliest created wins
+    // unless the children were reordered.
     for (HWND c : p->children)
         if (Find(c)->id == id)
             return c;
