@@ -30,7 +30,8 @@ void AdvanceClock(DWORD ms);
 
 // Test support: dispatches messages until the queue is empty, no window needs
 // painting and no worker thread runs (waiting for workers as needed), or until
-// timeoutMs passes. Returns true when idle was reached.
+// timeoutMs passes. Returns true when idle was reached. A WM_QUIT stays queued
+// for the application's own loop. User-interface thread.
 bool PumpUntilIdle(int timeoutMs = 10000);
 
 } // namespace platform
