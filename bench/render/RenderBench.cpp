@@ -1,8 +1,10 @@
 // Render jobs and the dither passes, each measured beside a memcpy of the
 // image's bytes (382 x 414 for the plane, 20 x 406 for the strip, 32-bit
-// pixels). The counter x_memcpy is the median time of one operation divided
-// by the median time of that memcpy, both taken in the same run; ratios.sh
-// beside this file reads the medians of the repetitions instead.
+// pixels). The counter x_memcpy is the median wall time of one operation
+// divided by the median wall time of that memcpy, both taken in the same run;
+// x_memcpy_cpu is the same with the thread's CPU time, which a machine busy
+// with other work disturbs less. ratios.sh beside this file reads the medians
+// of the repetitions instead.
 #include "models/ColorModels.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -35,23 +38,40 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double MemcpyNanos(std::size_t bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 0);
-    std::vector<double> times;
-    for (int i = 0; i < 301; ++i) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-        times.push_back(Nanos(start, Clock::now()));
-    }
-    return Median(times);
+double ThreadCpuNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-void ReportAgainstMemcpy(benchmark::State& state, const std::vector<double>& times, int width,
-                         int height) {
-    const double memcpyNanos = MemcpyNanos(std::size_t(width) * height * 4);
-    state.counters["x_memcpy"] = Median(times) / memcpyNanos;
-    state.counters["memcpy_us"] = memcpyNanos / 1000.0;
+// Wall and thread-CPU times of single runs of an operation.
+struct Times {
+    std::vector<double> wall, cpu;
+    template <typename Op> void Measure(Op&& op) {
+        const double cpuStart = ThreadCpuNanos();
+        const auto start = Clock::now();
+        op();
+        wall.push_back(Nanos(start, Clock::now()));
+        cpu.push_back(ThreadCpuNanos() - cpuStart);
+    }
+};
+
+Times MemcpyTimes(std::size_t bytes) {
+    std::vector<char> from(bytes, 1), to(bytes, 0);
+    Times times;
+    for (int i = 0; i < 301; ++i)
+        times.Measure([&] {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::ClobberMemory();
+        });
+    return times;
+}
+
+void ReportAgainstMemcpy(benchmark::State& state, const Times& times, int width, int height) {
+    const Times floor = MemcpyTimes(std::size_t(width) * height * 4);
+    state.counters["x_memcpy"] = Median(times.wall) / Median(floor.wall);
+    state.counters["x_memcpy_cpu"] = Median(times.cpu) / Median(floor.cpu);
+    state.counters["memcpy_us"] = Median(floor.wall) / 1000.0;
 }
 
 std::vector<DibPixel> PlaneLikeImage(int width, int height) {
@@ -82,14 +102,12 @@ void BM_Memcpy(benchmark::State& state) {
 template <void (*Dither)(DibPixel*, int, int)> void BM_Dither(benchmark::State& state) {
     const auto source = PlaneLikeImage(kPlaneWidth, kPlaneHeight);
     std::vector<DibPixel> work(source.size());
-    std::vector<double> times;
+    Times times;
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(work.data(), source.data(), source.size() * sizeof(DibPixel));
         state.ResumeTiming();
-        const auto start = Clock::now();
-        Dither(work.data(), kPlaneWidth, kPlaneHeight);
-        times.push_back(Nanos(start, Clock::now()));
+        times.Measure([&] { Dither(work.data(), kPlaneWidth, kPlaneHeight); });
         benchmark::DoNotOptimize(work.data());
     }
     ReportAgainstMemcpy(state, times, kPlaneWidth, kPlaneHeight);
@@ -108,12 +126,10 @@ template <UINT (*Job)(void*)> void BM_SyncJob(benchmark::State& state) {
     job.height = height;
     job.synchronous = 1;
     job.color = 0x3080F0;
-    std::vector<double> times;
+    Times times;
     for (auto _ : state) {
         job.generation = NextRenderGeneration();
-        const auto start = Clock::now();
-        Job(&job);
-        times.push_back(Nanos(start, Clock::now()));
+        times.Measure([&] { Job(&job); });
         if (!job.result) {
             state.SkipWithError("no bitmap");
             break;
@@ -129,14 +145,14 @@ void BM_CreateDeviceBitmap(benchmark::State& state) {
     const auto source = PlaneLikeImage(kPlaneWidth, kPlaneHeight);
     std::vector<DibPixel> work(source.size());
     HDC screen = GetDC(nullptr);
-    std::vector<double> times;
+    Times times;
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(work.data(), source.data(), source.size() * sizeof(DibPixel));
         state.ResumeTiming();
-        const auto start = Clock::now();
-        HBITMAP bitmap = CreateDeviceBitmap(work.data(), kPlaneWidth, kPlaneHeight, screen);
-        times.push_back(Nanos(start, Clock::now()));
+        HBITMAP bitmap = nullptr;
+        times.Measure(
+            [&] { bitmap = CreateDeviceBitmap(work.data(), kPlaneWidth, kPlaneHeight, screen); });
         DeleteObject(bitmap);
     }
     ReleaseDC(nullptr, screen);

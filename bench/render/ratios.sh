@@ -12,20 +12,22 @@ trap 'rm -f "$out"' EXIT
 python3 - "$out" <<'PY'
 import json, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"]
-memcpy = {}
+floors = {}
 for b in runs:
     if b["run_name"].startswith("BM_Memcpy/"):
         w, h = b["run_name"].split("/")[1:3]
-        memcpy[(int(w), int(h))] = b["real_time"]
-plane, strip = memcpy.get((382, 414)), memcpy.get((20, 406))
-print(f"{'benchmark':48} {'median us':>10} {'/memcpy':>8} {'x_memcpy':>9}")
+        floors[(int(w), int(h))] = b
+plane, strip = floors.get((382, 414)), floors.get((20, 406))
+print(f"{'benchmark':48} {'wall us':>8} {'/memcpy':>8} {'cpu /memcpy':>11} {'x_memcpy':>9} {'x_memcpy_cpu':>12}")
 for b in runs:
     name = b["run_name"]
     if name.startswith("BM_Memcpy/"):
         continue
     floor = strip if name.startswith("BM_StripJob") else plane
-    t = b["real_time"] / 1000.0 if b["time_unit"] == "ns" else b["real_time"]
-    ratio = b["real_time"] / floor if floor else float("nan")
-    print(f"{name:48} {t:10.1f} {ratio:8.1f} {b.get('x_memcpy', float('nan')):9.1f}")
-print(f"memcpy medians: plane {plane / 1000:.1f} us, strip {strip / 1000:.2f} us")
+    wall = b["real_time"] / floor["real_time"]
+    cpu = b["cpu_time"] / floor["cpu_time"]
+    nan = float("nan")
+    print(f"{name:48} {b['real_time'] / 1000:8.1f} {wall:8.1f} {cpu:11.1f} "
+          f"{b.get('x_memcpy', nan):9.1f} {b.get('x_memcpy_cpu', nan):12.1f}")
+print(f"memcpy medians: plane {plane['real_time'] / 1000:.1f} us, strip {strip['real_time'] / 1000:.2f} us")
 PY

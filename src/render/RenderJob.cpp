@@ -3,8 +3,8 @@
 #include "platform/framework/Thread.h"
 #include "platform/gdi/Gdi.h"
 #include "render/DeviceBitmap.h"
+#include "render/LineFill.h"
 #include "render/Messages.h"
-#include "render/RowFill.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,9 +39,8 @@ bool ValidJob(const RenderJob& job) {
            ValidSide(job.width) && ValidSide(job.height);
 }
 
-std::unique_ptr<DibPixel[]> AllocateImage(int width, int height) {
-    return std::unique_ptr<DibPixel[]>(new (std::nothrow)
-                                           DibPixel[std::size_t(width) * std::size_t(height)]);
+std::unique_ptr<DibPixel[]> AllocatePixels(std::size_t count) {
+    return std::unique_ptr<DibPixel[]>(new (std::nothrow) DibPixel[count]);
 }
 
 // Steps shared by both jobs once the image is complete: the device
@@ -99,31 +98,24 @@ UINT RunStripJob(void* param) {
 
     const int width = job->width;
     const int height = job->height;
-    std::unique_ptr<DibPixel[]> image = AllocateImage(width, height);
+    // Column 0, bottom to top, is filled on its own after the image (with
+    // room for what the fill writes past its end) and then copied across.
+    const std::size_t imagePixels = std::size_t(width) * height;
+    auto image = AllocatePixels(imagePixels + std::size_t(height) + render_detail::kLineOvershoot);
     if (!image)
         return 0;
-    DibPixel* pixels = image.get();
-    const int step = SampleStep(height);
-
-    // Column 0, bottom to top.
-    pixels[0] = samples[0];
-    int previousRow = 0;
-    for (int k = 1; k < kSamplesPerAxis - 1; ++k) {
-        const int row = SamplePosition(k, step, height);
-        pixels[std::size_t(row) * width] = samples[k];
-        InterpolateRun(pixels, previousRow * width, row * width, width);
-        previousRow = row;
-        if (!StillCurrent(*job, generation, RenderCheckpoint::B))
-            return 0;
-    }
-    pixels[std::size_t(height - 1) * width] = samples[kSamplesPerAxis - 1];
-    InterpolateRun(pixels, previousRow * width, (height - 1) * width, width);
+    DibPixel* column = image.get() + imagePixels;
+    const render_detail::LinePlan plan(height);
+    if (!render_detail::FillLine(column, plan, samples, [&] {
+            return StillCurrent(*job, generation, RenderCheckpoint::B);
+        }))
+        return 0;
 
     if (!StillCurrent(*job, generation, RenderCheckpoint::C))
         return 0;
     for (int row = 0; row < height; ++row) {
-        DibPixel* line = pixels + std::size_t(row) * width;
-        std::fill(line + 1, line + width, line[0]);
+        DibPixel* line = image.get() + std::size_t(row) * width;
+        std::fill(line, line + width, column[row]);
     }
 
     ConvertAndHandOff(*job, generation, std::move(image), UM_STRIPREADY);
@@ -154,43 +146,41 @@ UINT RunPlaneJob(void* param) {
 
     const int width = job->width;
     const int height = job->height;
-    std::unique_ptr<DibPixel[]> image = AllocateImage(width, height);
+    // One allocation holds the image and, after it, the sample columns, each
+    // followed by room for what a line fill writes past its end.
+    const std::size_t imagePixels = std::size_t(width) * height;
+    auto image =
+        AllocatePixels(imagePixels + render_detail::kLineOvershoot +
+                       std::size_t(kSamplesPerAxis) * height + render_detail::kLineOvershoot);
     if (!image)
         return 0;
-    DibPixel* pixels = image.get();
-    const int stepX = SampleStep(width);
-    const int stepY = SampleStep(height);
-    int columns[kSamplesPerAxis];
-    int rows[kSamplesPerAxis];
-    for (int k = 0; k < kSamplesPerAxis; ++k) {
-        columns[k] = SamplePosition(k, stepX, width);
-        rows[k] = SamplePosition(k, stepY, height);
-    }
+    DibPixel* columns = image.get() + imagePixels + render_detail::kLineOvershoot;
+    const render_detail::LinePlan across(width), up(height);
 
-    // Column pass: every sample column, bottom to top.
+    // Column pass: every sample column, bottom to top, each kept as a line of
+    // its own. Where several sample columns share an image column the later
+    // one is what the image shows.
+    DibPixel values[kSamplesPerAxis];
     for (int j = 0; j < kSamplesPerAxis; ++j) {
-        const int column = columns[j];
-        pixels[column] = samples[j];
-        for (int i = 1; i < kSamplesPerAxis; ++i) {
-            const int at = rows[i] * width + column;
-            pixels[at] = samples[kSamplesPerAxis * i + j];
-            InterpolateRun(pixels, rows[i - 1] * width + column, at, width);
-            if (i < kSamplesPerAxis - 1 && !StillCurrent(*job, generation, RenderCheckpoint::B))
-                return 0;
-        }
+        for (int i = 0; i < kSamplesPerAxis; ++i)
+            values[i] = samples[kSamplesPerAxis * i + j];
+        if (!render_detail::FillLine(columns + std::size_t(j) * height, up, values, [&] {
+                return StillCurrent(*job, generation, RenderCheckpoint::B);
+            }))
+            return 0;
     }
+    int shown[kSamplesPerAxis];
+    for (int j = kSamplesPerAxis - 1; j >= 0; --j)
+        shown[j] = j + 1 < kSamplesPerAxis && across.pos[j + 1] == across.pos[j] ? shown[j + 1] : j;
 
     // Row pass: every row, between the sample columns.
-    render_detail::RunDivisor divisors[kSamplesPerAxis];
-    for (int k = 1; k < kSamplesPerAxis; ++k)
-        divisors[k] = render_detail::MakeRunDivisor(std::max(1, columns[k] - columns[k - 1]));
     for (int row = 0; row < height; ++row) {
-        DibPixel* line = pixels + std::size_t(row) * width;
-        for (int k = 1; k < kSamplesPerAxis; ++k) {
-            render_detail::InterpolateRowRun(line, columns[k - 1], columns[k], divisors[k]);
-            if (k < kSamplesPerAxis - 1 && !StillCurrent(*job, generation, RenderCheckpoint::C))
-                return 0;
-        }
+        for (int j = 0; j < kSamplesPerAxis; ++j)
+            values[j] = columns[std::size_t(shown[j]) * height + row];
+        if (!render_detail::FillLine(image.get() + std::size_t(row) * width, across, values, [&] {
+                return StillCurrent(*job, generation, RenderCheckpoint::C);
+            }))
+            return 0;
     }
 
     ConvertAndHandOff(*job, generation, std::move(image), UM_PLANEREADY);

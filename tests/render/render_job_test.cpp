@@ -4,7 +4,6 @@
 #include "render/DeviceBitmap.h"
 #include "render/Messages.h"
 #include "render/RenderJob.h"
-#include "render/RowFill.h"
 
 #include "platform/core/Input.h"
 #include "platform/core/Window.h"
@@ -343,6 +342,7 @@ TEST_F(RenderJobTest, SynchronousImagesEqualTheReferenceAtEveryDepthKind) {
         {kModelYiq, 0, 35, 20, RGB(10, 20, 30)},    // fewer pixels than samples
         {kModelCmyk, 1, 1, 1, RGB(0, 0, 0)},        // one pixel: the last sample shows
         {kModelHrt, 2, 9, 1, RGB(1, 2, 3)},
+        {kModelRtp, 0, 700, 640, RGB(250, 5, 128)}, // runs longer than 17 steps
     };
     for (int depth : {32, 24, 16, 15, 8}) {
         platform::display::SetDepth(depth);

@@ -1,7 +1,7 @@
 // Sample values and positions, the 16.16 interpolation and the sampling of
 // strips and planes.
+#include "render/LineFill.h"
 #include "render/RenderJob.h"
-#include "render/RowFill.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ TEST(InterpolateRun, StridedAndRandomRunsMatchTheStepwiseArithmetic) {
     EXPECT_EQ(buffer, expected);
 }
 
-TEST(RowFill, ReciprocalDivisionIsExact) {
+TEST(LineFill, ReciprocalDivisionIsExact) {
     for (int n = 1; n <= kMaxRenderSide; ++n) {
         const auto divisor = render_detail::MakeRunDivisor(n);
         for (int d = -255; d <= 255; ++d)
@@ -128,24 +128,61 @@ TEST(RowFill, ReciprocalDivisionIsExact) {
     }
 }
 
-TEST(RowFill, RowRunsMatchInterpolateRun) {
+// A line as the job procedures describe it, one step at a time.
+std::vector<DibPixel> ReferenceLine(const std::vector<DibPixel>& values, int length) {
+    std::vector<DibPixel> line(length, 0);
+    const int step = int((std::int64_t(length) * 65536 - 65536) / 35);
+    auto pos = [&](int k) { return k == 35 ? length - 1 : (k * step) >> 16; };
+    line[0] = values[0];
+    for (int k = 1; k < kSamplesPerAxis; ++k) {
+        line[pos(k)] = values[k];
+        ReferenceRun(line, pos(k - 1), pos(k), 1);
+    }
+    return line;
+}
+
+TEST(LineFill, LinesMatchTheStepwiseFillForShortAndLongRuns) {
+    // Lengths below 36 (shared positions), around the table limit of 17
+    // steps per run (lengths near 35 * 17) and beyond it.
     std::mt19937 rng(11);
-    for (int n = 0; n < 80; ++n) {
-        for (int trial = 0; trial < 20; ++trial) {
-            std::vector<DibPixel> row(std::size_t(n) + 4);
-            for (DibPixel& p : row)
-                p = rng();
-            if (trial == 0) { // extreme ends
-                row[1] = 0xFF000000u;
-                row[n + 1] = 0x00FFFFFFu;
-            }
-            auto expected = row;
-            InterpolateRun(expected.data(), 1, n + 1, 1);
-            render_detail::InterpolateRowRun(row.data(), 1, n + 1,
-                                             render_detail::MakeRunDivisor(std::max(n, 1)));
-            ASSERT_EQ(row, expected) << "n " << n << " trial " << trial;
+    std::vector<int> lengths;
+    for (int n = 1; n <= 80; ++n)
+        lengths.push_back(n);
+    for (int n : {382, 406, 414, 560, 575, 596, 597, 630, 700, 1500})
+        lengths.push_back(n);
+    const DibPixel untouched = 0xA5A5A5A5u;
+    for (int length : lengths) {
+        for (int trial = 0; trial < 6; ++trial) {
+            std::vector<DibPixel> values(kSamplesPerAxis);
+            for (DibPixel& v : values)
+                v = trial == 0 ? (rng() & 1 ? 0xFFFFFFFFu : 0u) : rng();
+            const auto expected = ReferenceLine(values, length);
+            std::vector<DibPixel> line(length + 2 * render_detail::kLineOvershoot, untouched);
+            const render_detail::LinePlan plan(length);
+            int calls = 0;
+            EXPECT_TRUE(render_detail::FillLine(line.data(), plan, values.data(), [&] {
+                ++calls;
+                return true;
+            }));
+            EXPECT_EQ(calls, 34);
+            ASSERT_EQ(std::vector<DibPixel>(line.begin(), line.begin() + length), expected)
+                << "length " << length << " trial " << trial;
+            for (std::size_t i = length + render_detail::kLineOvershoot; i < line.size(); ++i)
+                ASSERT_EQ(line[i], untouched) << "wrote too far past a line of " << length;
         }
     }
+}
+
+TEST(LineFill, StopsAfterTheRunWhoseCheckFails) {
+    std::vector<DibPixel> values(kSamplesPerAxis, 0x00808080u);
+    std::vector<DibPixel> line(406 + render_detail::kLineOvershoot, 0);
+    const render_detail::LinePlan plan(406);
+    int calls = 0;
+    EXPECT_FALSE(
+        render_detail::FillLine(line.data(), plan, values.data(), [&] { return ++calls < 5; }));
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(line[plan.pos[5]], 0x00808080u);
+    EXPECT_EQ(line[plan.pos[6]], 0u);
 }
 
 TEST(Sampling, StripVariesOneChannelAndLeavesItAtOne) {

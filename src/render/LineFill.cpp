@@ -1,0 +1,65 @@
+#include "render/LineFill.h"
+
+#include "render/RenderJob.h"
+
+#include <memory>
+#include <mutex>
+
+namespace render_detail {
+
+RunDivisor MakeRunDivisor(int n) {
+    int log2Ceil = 0;
+    while ((1 << log2Ceil) < n)
+        ++log2Ceil;
+    RunDivisor d;
+    d.shift = 8 + log2Ceil;
+    d.multiplier = (std::uint64_t(1) << (16 + d.shift)) / std::uint64_t(n) + 1;
+    return d;
+}
+
+namespace {
+
+// floor(m * trunc(d * 65536 / n) / 65536): the arithmetic shift of the 16.16
+// accumulator, less its start.
+std::int32_t Offset(int d, int n, int m) {
+    const int delta = d * 65536 / n;
+    return std::int32_t((m * delta) >> 16);
+}
+
+struct TableSet {
+    std::once_flag built[kMaxTableRun + 1];
+    std::unique_ptr<std::int32_t[]> table[kMaxTableRun + 1];
+};
+
+} // namespace
+
+const std::int32_t* RunOffsetTable(int n) {
+    if (n < 2 || n > kMaxTableRun)
+        return nullptr;
+    static TableSet tables;
+    std::call_once(tables.built[n], [n] {
+        auto t = std::make_unique<std::int32_t[]>(511 * 16);
+        for (int d = -255; d <= 255; ++d)
+            for (int m = 1; m <= 16; ++m)
+                t[(d + 255) * 16 + (m - 1)] = Offset(d, n, m);
+        tables.table[n] = std::move(t);
+    });
+    return tables.table[n].get();
+}
+
+LinePlan::LinePlan(int length) {
+    const int step = SampleStep(length);
+    for (int k = 0; k < kLineSamples; ++k)
+        pos[k] = SamplePosition(k, step, length);
+    for (int k = 1; k < kLineSamples; ++k) {
+        Run& r = run[k];
+        r.steps = pos[k] - pos[k - 1];
+        if (r.steps < 2)
+            continue;
+        r.table = RunOffsetTable(r.steps);
+        if (!r.table)
+            r.divisor = MakeRunDivisor(r.steps);
+    }
+}
+
+} // namespace render_detail
