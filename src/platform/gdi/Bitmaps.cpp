@@ -31,46 +31,70 @@ inline std::uint16_t Load16(const std::uint8_t* p) {
     return v;
 }
 
+// Runs op(src, dst, x) for x in [0, w): in blocks of eight (which the
+// compiler turns into vector code) and then one at a time.
+template <class Op>
+inline void Row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, int w, Op op) {
+    int x = 0;
+    for (; x + 8 <= w; x += 8)
+#pragma GCC ivdep
+        for (int i = 0; i < 8; ++i)
+            op(src, dst, x + i);
+    for (; x < w; ++x)
+        op(src, dst, x);
+}
+
 // One source row of a DIB (16 bits x-5-5-5, 24 or 32 bits) into one row of
-// the bitmap's format.
-void ConvertRow(const std::uint8_t* src, int bpp, std::uint8_t* dst, PixelFormat f, int w,
-                IndexMatcher* m) {
+// the bitmap's format. Source and destination never overlap.
+void ConvertRow(const std::uint8_t* __restrict src, int bpp, std::uint8_t* __restrict dst,
+                PixelFormat f, int w, IndexMatcher* m, const std::uint8_t* __restrict cube) {
     if (bpp == 32 && (f == PixelFormat::Xrgb8888 || f == PixelFormat::Rgb888)) {
         std::memcpy(dst, src, std::size_t(w) * 4);
         return;
     }
     if (bpp == 32 && f == PixelFormat::Rgb555) {
-        for (int x = 0; x < w; ++x) {
+        Row(src, dst, w, [](const std::uint8_t* src, std::uint8_t* dst, int x) {
             std::uint32_t p = Load32(src + 4 * x);
             std::uint16_t q =
                 std::uint16_t(((p >> 9) & 0x7C00) | ((p >> 6) & 0x3E0) | ((p >> 3) & 0x1F));
             std::memcpy(dst + 2 * x, &q, 2);
-        }
+        });
         return;
     }
     if (bpp == 32 && f == PixelFormat::Rgb565) {
-        for (int x = 0; x < w; ++x) {
+        Row(src, dst, w, [](const std::uint8_t* src, std::uint8_t* dst, int x) {
             std::uint32_t p = Load32(src + 4 * x);
             std::uint16_t q =
                 std::uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x7E0) | ((p >> 3) & 0x1F));
             std::memcpy(dst + 2 * x, &q, 2);
-        }
+        });
         return;
     }
     if (bpp == 16 && f == PixelFormat::Rgb555) {
-        for (int x = 0; x < w; ++x) {
+        Row(src, dst, w, [](const std::uint8_t* src, std::uint8_t* dst, int x) {
             std::uint16_t q = Load16(src + 2 * x) & 0x7FFF;
             std::memcpy(dst + 2 * x, &q, 2);
-        }
+        });
         return;
     }
     if (bpp == 16 && f == PixelFormat::Rgb565) {
-        for (int x = 0; x < w; ++x) {
+        Row(src, dst, w, [](const std::uint8_t* src, std::uint8_t* dst, int x) {
+            // Green widens from 5 to 6 bits by repeating its top bit.
             std::uint32_t v = Load16(src + 2 * x);
             std::uint32_t g5 = (v >> 5) & 31;
             std::uint16_t q =
                 std::uint16_t(((v & 0x7C00) << 1) | (((g5 << 1) | (g5 >> 4)) << 5) | (v & 31));
             std::memcpy(dst + 2 * x, &q, 2);
+        });
+        return;
+    }
+    if (bpp == 32 && f == PixelFormat::Indexed8 && cube) {
+        // Cube colours by arithmetic through the table, others matched.
+        const auto& level = IndexMatcher::kLevel;
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = Load32(src + 4 * x);
+            int lr = level[p >> 16 & 0xFF], lg = level[p >> 8 & 0xFF], lb = level[p & 0xFF];
+            dst[x] = (lr | lg | lb) >= 0 ? cube[lr * 36 + lg * 6 + lb] : m->Match(p);
         }
         return;
     }
@@ -99,13 +123,16 @@ HBITMAP InsertBitmap(std::unique_ptr<BitmapObj> b) {
     return static_cast<HBITMAP>(Insert(std::move(o)));
 }
 
-std::unique_ptr<BitmapObj> BlankBitmap(int w, int h, PixelFormat f) {
+// A bitmap whose pixels are uninitialised unless zero is asked for.
+std::unique_ptr<BitmapObj> NewBitmap(int w, int h, PixelFormat f, bool zero) {
     auto b = std::make_unique<BitmapObj>();
     b->width = w;
     b->height = h;
     b->format = f;
     b->stride = w * display::BytesPerPixel(f);
-    b->bits.assign(std::size_t(b->stride) * std::size_t(h), 0);
+    b->bits.resize(std::size_t(b->stride) * std::size_t(h));
+    if (zero)
+        std::memset(b->bits.data(), 0, b->bits.size());
     return b;
 }
 
@@ -165,22 +192,25 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
 
     std::unique_ptr<BitmapObj> b;
     try {
-        b = BlankBitmap(width, height, format);
+        b = NewBitmap(width, height, format, !initialise);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
     b->palette = palette;
     if (initialise) {
         std::unique_ptr<IndexMatcher> matcher;
-        if (format == PixelFormat::Indexed8)
+        std::uint8_t cube[216];
+        if (format == PixelFormat::Indexed8) {
             matcher = std::make_unique<IndexMatcher>(std::move(candidates));
+            matcher->CubeTable(cube);
+        }
         const auto* src = static_cast<const std::uint8_t*>(bits);
         const std::size_t srcStride = std::size_t((std::int64_t(width) * bpp + 31) / 32 * 4);
         for (int y = 0; y < height; ++y) {
             // Bottom-up images keep their first row at the bottom.
             const std::uint8_t* row = src + srcStride * std::size_t(bottomUp ? height - 1 - y : y);
             ConvertRow(row, bpp, b->bits.data() + std::size_t(y) * b->stride, format, width,
-                       matcher.get());
+                       matcher.get(), cube);
         }
     }
     auto lock = Lock();
@@ -204,7 +234,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     }
     std::unique_ptr<BitmapObj> b;
     try {
-        b = BlankBitmap(cx, cy, format);
+        b = NewBitmap(cx, cy, format, true);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -34,13 +34,26 @@ struct RegionObj {
     RECT rc; // normalised; empty when right <= left or bottom <= top
 };
 
+// An allocator that leaves new elements uninitialised, for pixel buffers
+// that are written in full right after they are made.
+template <class T> struct UninitAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitAllocator<U>; };
+    UninitAllocator() = default;
+    template <class U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using PixelBuffer = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
+
 // Pixels in one of the display formats, row 0 at the top.
 struct BitmapObj {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::Xrgb8888;
     int stride = 0;
-    std::vector<std::uint8_t> bits;
+    PixelBuffer bits;
     PaletteRef palette;       // Indexed8: the system palette its indices refer to
     HDC selectedIn = nullptr; // the memory context holding it, if any
 };
@@ -142,7 +155,36 @@ public:
         std::uint8_t index;
     };
     explicit IndexMatcher(std::vector<Candidate> candidates);
-    std::uint8_t Match(std::uint32_t rgb);
+    // Cube colours (channels multiples of 51) are found by arithmetic, the
+    // rest through a small direct-mapped cache in front of the search.
+    std::uint8_t Match(std::uint32_t rgb) {
+        rgb &= 0xFFFFFF;
+        int lr = kLevel[rgb >> 16], lg = kLevel[(rgb >> 8) & 0xFF], lb = kLevel[rgb & 0xFF];
+        if ((lr | lg | lb) >= 0) {
+            std::int16_t& slot = cube_[std::size_t(lr * 36 + lg * 6 + lb)];
+            if (slot < 0)
+                slot = Search(rgb);
+            return std::uint8_t(slot);
+        }
+        std::uint64_t& slot = cache_[(rgb * 2654435761u) >> 20];
+        if ((slot >> 8) == std::uint64_t(rgb) + 1)
+            return std::uint8_t(slot);
+        std::uint8_t index = Search(rgb);
+        slot = ((std::uint64_t(rgb) + 1) << 8) | index;
+        return index;
+    }
+
+    // The index of each of the 216 cube colours, in the order r * 36 + g * 6 + b
+    // of their levels.
+    void CubeTable(std::uint8_t* out);
+
+    // Channel value -> cube level 0..5, or -1 when not a multiple of 51.
+    static constexpr std::array<std::int8_t, 256> kLevel = [] {
+        std::array<std::int8_t, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[std::size_t(c)] = std::int8_t(c % 51 == 0 ? c / 51 : -1);
+        return t;
+    }();
 
 private:
     std::uint8_t Search(std::uint32_t rgb) const;

@@ -22,16 +22,6 @@ void Reindex(BitmapObj& b, const PaletteRef& current) {
     b.palette = current;
 }
 
-// Channel value -> cube level (0..5), or -1 when not a multiple of 51.
-struct LevelTable {
-    std::int8_t level[256];
-    constexpr LevelTable() : level() {
-        for (int c = 0; c < 256; ++c)
-            level[c] = std::int8_t(c % 51 == 0 ? c / 51 : -1);
-    }
-};
-constexpr LevelTable kLevels;
-
 } // namespace
 
 bool ResolveTarget(Object& dcObj, Target* t, bool forWrite) {
@@ -137,6 +127,20 @@ std::uint32_t EncodeFor(const Target& t, const DcObj& dc, COLORREF c) {
 IndexMatcher::IndexMatcher(std::vector<Candidate> candidates)
     : candidates_(std::move(candidates)), cache_(4096, 0) {
     cube_.fill(-1);
+    // Cube colours the candidates hold exactly need no search (the first
+    // candidate of a colour wins, as in the search).
+    for (const Candidate& c : candidates_) {
+        int lr = kLevel[c.rgb >> 16 & 0xFF], lg = kLevel[c.rgb >> 8 & 0xFF],
+            lb = kLevel[c.rgb & 0xFF];
+        if ((lr | lg | lb) >= 0 && cube_[std::size_t(lr * 36 + lg * 6 + lb)] < 0)
+            cube_[std::size_t(lr * 36 + lg * 6 + lb)] = c.index;
+    }
+}
+
+void IndexMatcher::CubeTable(std::uint8_t* out) {
+    for (int i = 0; i < 216; ++i)
+        out[i] = Match(std::uint32_t((i / 36) * 51) << 16 | std::uint32_t((i / 6 % 6) * 51) << 8 |
+                       std::uint32_t(i % 6 * 51));
 }
 
 std::uint8_t IndexMatcher::Search(std::uint32_t rgb) const {
@@ -155,24 +159,6 @@ std::uint8_t IndexMatcher::Search(std::uint32_t rgb) const {
         }
     }
     return best;
-}
-
-std::uint8_t IndexMatcher::Match(std::uint32_t rgb) {
-    rgb &= 0xFFFFFF;
-    int lr = kLevels.level[rgb >> 16], lg = kLevels.level[(rgb >> 8) & 0xFF],
-        lb = kLevels.level[rgb & 0xFF];
-    if ((lr | lg | lb) >= 0) { // a cube colour: found by arithmetic
-        std::int16_t& slot = cube_[std::size_t(lr * 36 + lg * 6 + lb)];
-        if (slot < 0)
-            slot = Search(rgb);
-        return std::uint8_t(slot);
-    }
-    std::uint64_t& slot = cache_[(rgb * 2654435761u) >> 20];
-    if ((slot >> 8) == std::uint64_t(rgb) + 1)
-        return std::uint8_t(slot);
-    std::uint8_t index = Search(rgb);
-    slot = ((std::uint64_t(rgb) + 1) << 8) | index;
-    return index;
 }
 
 } // namespace platform::gdi
