@@ -229,6 +229,7 @@ TEST_F(Input, DoubleClicksNeedTheClassStyleTheSameButtonAndClosePresses) {
         ResetPlatform();
         HWND w = MakeTopLevel({0, 0, 100, 100}, WS_POPUP | WS_VISIBLE, nullptr,
                               c.dblclks ? RecordingClass() : plain.c_str());
+        platform::FreezeClock(true);
         Click(POINT{20, 20});
         platform::AdvanceClock(c.wait);
         ClearLog();
@@ -239,6 +240,7 @@ TEST_F(Input, DoubleClicksNeedTheClassStyleTheSameButtonAndClosePresses) {
     // A third press after a double-click starts over.
     ResetPlatform();
     HWND w = MakeTopLevel({0, 0, 100, 100});
+    platform::FreezeClock(true);
     ClearLog();
     Click(POINT{20, 20});
     Click(POINT{20, 20});

@@ -65,11 +65,15 @@ bool OnUiThread() {
     return !S().hasUiThread || S().uiThread == std::this_thread::get_id();
 }
 
-DWORD Now() {
+DWORD RealMs() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - ClockStart())
                   .count();
-    return DWORD(ms) + S().clockOffset;
+    return DWORD(ms);
+}
+
+DWORD Now() {
+    return (S().clockFrozen ? S().frozenAt : RealMs()) + S().clockOffset;
 }
 
 bool IsTopLevel(const WindowRec& w) {

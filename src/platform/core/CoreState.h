@@ -111,6 +111,8 @@ struct State {
 
     std::vector<ModalFrame*> modal; // innermost last
     DWORD clockOffset = 0;
+    bool clockFrozen = false;
+    DWORD frozenAt = 0;
 };
 
 // The one state object, made on first use and never destroyed: worker
@@ -127,7 +129,8 @@ HWND MakeHandle(std::uint32_t index, std::uint32_t generation);
 WindowRec* Find(HWND hwnd);       // null unless live
 WindowRec* FindUsable(HWND hwnd); // live and not being destroyed
 bool OnUiThread();
-DWORD Now();
+DWORD Now();    // the message clock
+DWORD RealMs(); // milliseconds since the clock started
 
 bool IsTopLevel(const WindowRec& w);
 HWND RootOf(HWND hwnd);

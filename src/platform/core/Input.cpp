@@ -590,4 +590,12 @@ void AdvanceClock(DWORD ms) {
     core::detail::S().clockOffset += ms;
 }
 
+void FreezeClock(bool frozen) {
+    auto lock = core::detail::Locked();
+    auto& s = core::detail::S();
+    if (frozen && !s.clockFrozen)
+        s.frozenAt = core::detail::RealMs();
+    s.clockFrozen = frozen;
+}
+
 } // namespace platform

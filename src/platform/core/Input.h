@@ -25,8 +25,10 @@ void InjectKey(UINT virtualKey, bool down, bool alt = false);
 // A typed character: WM_CHAR to the focus window (or the active window).
 void InjectChar(unsigned int ch);
 
-// Test support: moves the message clock forward (double-click timing).
+// Test support for double-click timing: moves the message clock forward, and
+// stops it (it then moves only through AdvanceClock) or lets it run again.
 void AdvanceClock(DWORD ms);
+void FreezeClock(bool frozen);
 
 // Test support: dispatches messages until the queue is empty, no window needs
 // painting and no worker thread runs (waiting for workers as needed), or until

@@ -142,6 +142,7 @@ void ResetPlatform() {
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
     // Far enough on that no press of the next test pairs with one of this one.
+    platform::FreezeClock(false);
     platform::AdvanceClock(10 * GetDoubleClickTime());
 }
 

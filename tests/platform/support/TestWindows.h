@@ -68,7 +68,8 @@ HWND MakeChild(HWND parent, int id, RECT rect, DWORD style = WS_CHILD | WS_VISIB
                const char* cls = nullptr);
 
 // Destroys every top-level window, lets go of buttons and modifier keys,
-// releases the capture and empties the queue (WM_QUIT included).
+// releases the capture, empties the queue (WM_QUIT included) and lets the
+// message clock run.
 void ResetPlatform();
 
 // Starts and ends every test with ResetPlatform() and an empty log.
