@@ -74,8 +74,7 @@ struct PAINTSTRUCT {
 // --- Classes and windows ---------------------------------------------------
 
 // Registers a class by name; fails (returns 0) when the name is taken or the
-// procedure is missing.
-// Class names compare without regard to case.
+// procedure is missing. Class names compare without regard to case.
 ATOM RegisterClass(const WNDCLASS* wc);
 // Fails while windows of the class exist.
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
@@ -155,9 +154,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 BOOL GetClientRect(HWND hwnd, RECT* rc); // origin 0, 0
 BOOL GetWindowRect(HWND hwnd, RECT* rc); // screen coordinates
+// Sends WM_MOVE and WM_SIZE; with repaint it invalidates the window and the
+// part of the parent it uncovered.
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint);
-// MoveWindow sends WM_MOVE and WM_SIZE; with repaint it invalidates the window
-// and the part of the parent it uncovered.
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
 // Null stands for the screen. Returns the offset added, packed as
