@@ -66,7 +66,8 @@ struct LinePlan {
 // Writes out[1 .. steps - 1] for a run from s (at out[0]) to e (at
 // out[steps]); long runs write exactly those pixels, short ones write
 // out[1 .. 16].
-inline void FillRun(DibPixel* out, DibPixel s, DibPixel e, const LinePlan::Run& run) {
+[[gnu::always_inline]] inline void FillRun(DibPixel* out, DibPixel s, DibPixel e,
+                                           const LinePlan::Run& run) {
     const int steps = run.steps;
     if (steps < 2)
         return;
@@ -138,17 +139,20 @@ inline void FillRun(DibPixel* out, DibPixel s, DibPixel e, const LinePlan::Run& 
     }
 }
 
-// Fills line[pos[0] .. pos[35]] from values[0..35] as the job procedures do:
-// sample 0, then for k = 1..35 the run from sample k - 1 to sample k and
-// sample k itself (a later sample at the same position replaces an earlier
-// one). afterRun() is called after runs 1..34; when it returns false the
-// fill stops there and FillLine returns false.
-template <typename AfterRun>
-bool FillLine(DibPixel* line, const LinePlan& plan, const DibPixel* values, AfterRun&& afterRun) {
-    line[plan.pos[0]] = values[0];
+// Fills line[pos[0] .. pos[35]] from the samples value(0) .. value(35) as
+// the job procedures do: sample 0, then for k = 1..35 the run from sample
+// k - 1 to sample k and sample k itself (a later sample at the same position
+// replaces an earlier one). afterRun() is called after runs 1..34; when it
+// returns false the fill stops there and FillLine returns false.
+template <typename Value, typename AfterRun>
+bool FillLine(DibPixel* line, const LinePlan& plan, Value&& value, AfterRun&& afterRun) {
+    DibPixel previous = value(0);
+    line[plan.pos[0]] = previous;
     for (int k = 1; k < kLineSamples; ++k) {
-        FillRun(line + plan.pos[k - 1], values[k - 1], values[k], plan.run[k]);
-        line[plan.pos[k]] = values[k];
+        const DibPixel current = value(k);
+        FillRun(line + plan.pos[k - 1], previous, current, plan.run[k]);
+        line[plan.pos[k]] = current;
+        previous = current;
         if (k < kLineSamples - 1 && !afterRun())
             return false;
     }

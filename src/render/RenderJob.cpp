@@ -106,9 +106,9 @@ UINT RunStripJob(void* param) {
         return 0;
     DibPixel* column = image.get() + imagePixels;
     const render_detail::LinePlan plan(height);
-    if (!render_detail::FillLine(column, plan, samples, [&] {
-            return StillCurrent(*job, generation, RenderCheckpoint::B);
-        }))
+    if (!render_detail::FillLine(
+            column, plan, [&](int k) { return samples[k]; },
+            [&] { return StillCurrent(*job, generation, RenderCheckpoint::B); }))
         return 0;
 
     if (!StillCurrent(*job, generation, RenderCheckpoint::C))
@@ -158,28 +158,30 @@ UINT RunPlaneJob(void* param) {
     const render_detail::LinePlan across(width), up(height);
 
     // Column pass: every sample column, bottom to top, each kept as a line of
-    // its own. Where several sample columns share an image column the later
-    // one is what the image shows.
-    DibPixel values[kSamplesPerAxis];
+    // its own.
     for (int j = 0; j < kSamplesPerAxis; ++j) {
-        for (int i = 0; i < kSamplesPerAxis; ++i)
-            values[i] = samples[kSamplesPerAxis * i + j];
-        if (!render_detail::FillLine(columns + std::size_t(j) * height, up, values, [&] {
-                return StillCurrent(*job, generation, RenderCheckpoint::B);
-            }))
+        const DibPixel* column = samples + j;
+        if (!render_detail::FillLine(
+                columns + std::size_t(j) * height, up,
+                [&](int i) { return column[kSamplesPerAxis * i]; },
+                [&] { return StillCurrent(*job, generation, RenderCheckpoint::B); }))
             return 0;
     }
-    int shown[kSamplesPerAxis];
+    // Where several sample columns share an image column, the image shows
+    // the later one.
+    std::size_t shown[kSamplesPerAxis];
     for (int j = kSamplesPerAxis - 1; j >= 0; --j)
-        shown[j] = j + 1 < kSamplesPerAxis && across.pos[j + 1] == across.pos[j] ? shown[j + 1] : j;
+        shown[j] = j + 1 < kSamplesPerAxis && across.pos[j + 1] == across.pos[j]
+                       ? shown[j + 1]
+                       : std::size_t(j) * height;
 
     // Row pass: every row, between the sample columns.
     for (int row = 0; row < height; ++row) {
-        for (int j = 0; j < kSamplesPerAxis; ++j)
-            values[j] = columns[std::size_t(shown[j]) * height + row];
-        if (!render_detail::FillLine(image.get() + std::size_t(row) * width, across, values, [&] {
-                return StillCurrent(*job, generation, RenderCheckpoint::C);
-            }))
+        const DibPixel* atRow = columns + row;
+        if (!render_detail::FillLine(
+                image.get() + std::size_t(row) * width, across,
+                [&](int j) { return atRow[shown[j]]; },
+                [&] { return StillCurrent(*job, generation, RenderCheckpoint::C); }))
             return 0;
     }
 

@@ -160,10 +160,12 @@ TEST(LineFill, LinesMatchTheStepwiseFillForShortAndLongRuns) {
             std::vector<DibPixel> line(length + 2 * render_detail::kLineOvershoot, untouched);
             const render_detail::LinePlan plan(length);
             int calls = 0;
-            EXPECT_TRUE(render_detail::FillLine(line.data(), plan, values.data(), [&] {
-                ++calls;
-                return true;
-            }));
+            EXPECT_TRUE(render_detail::FillLine(
+                line.data(), plan, [&](int k) { return values[k]; },
+                [&] {
+                    ++calls;
+                    return true;
+                }));
             EXPECT_EQ(calls, 34);
             ASSERT_EQ(std::vector<DibPixel>(line.begin(), line.begin() + length), expected)
                 << "length " << length << " trial " << trial;
@@ -178,8 +180,8 @@ TEST(LineFill, StopsAfterTheRunWhoseCheckFails) {
     std::vector<DibPixel> line(406 + render_detail::kLineOvershoot, 0);
     const render_detail::LinePlan plan(406);
     int calls = 0;
-    EXPECT_FALSE(
-        render_detail::FillLine(line.data(), plan, values.data(), [&] { return ++calls < 5; }));
+    EXPECT_FALSE(render_detail::FillLine(
+        line.data(), plan, [&](int k) { return values[k]; }, [&] { return ++calls < 5; }));
     EXPECT_EQ(calls, 5);
     EXPECT_EQ(line[plan.pos[5]], 0x00808080u);
     EXPECT_EQ(line[plan.pos[6]], 0u);
