@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -268,14 +269,31 @@ void ShadeSpherePixels(const std::uint16_t* map, std::size_t count, PackedColor 
     for (int D = 0; D < 256; ++D)
         lit[D] = litChannel(blue, D) | (litChannel(red, D) << 16) | (litChannel(green, D) << 32);
 
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned word = map[i];
-        if (word == kSphereBackgroundWord) {
-            out[i] = background;
-            continue;
-        }
+    auto shade = [&](unsigned word) {
+        if (word == kSphereBackgroundWord)
+            return background;
         const unsigned s = word >> 8;
         const std::uint64_t blended = ((keep[s] * lit[word & 0xFF] + shine[s]) >> 8) & kLaneBytes;
-        out[i] = DibPixel(blended | (blended >> 24)); // green from 32..39 to 8..15
+        return DibPixel(blended | (blended >> 24)); // green from 32..39 to 8..15
+    };
+
+    // Four words at a time: blocks wholly off the sphere, some 40 per cent
+    // of a picture, are filled without looking at each word.
+    const std::uint64_t backgroundPair = std::uint64_t(background) * 0x0000000100000001ull;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, map + i, sizeof four);
+        if (four == ~std::uint64_t(0)) {
+            std::memcpy(out + i, &backgroundPair, sizeof backgroundPair);
+            std::memcpy(out + i + 2, &backgroundPair, sizeof backgroundPair);
+            continue;
+        }
+        out[i] = shade(map[i]);
+        out[i + 1] = shade(map[i + 1]);
+        out[i + 2] = shade(map[i + 2]);
+        out[i + 3] = shade(map[i + 3]);
     }
+    for (; i < count; ++i)
+        out[i] = shade(map[i]);
 }

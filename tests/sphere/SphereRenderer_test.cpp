@@ -366,11 +366,18 @@ DibPixel ReferencePixel(std::uint16_t word, PackedColor color, const SphereLight
     return out;
 }
 
-TEST(ShadeSpherePixels, EveryWordMatchesThePlainFormula) {
+TEST(ShadeSpherePixels, EveryWordAndBackgroundRunMatchesThePlainFormula) {
     BuildPowerTable();
     std::vector<std::uint16_t> words(65536);
     for (std::size_t i = 0; i < words.size(); ++i)
         words[i] = std::uint16_t(i);
+    // Then runs of background of every length at every alignment, between
+    // sphere words.
+    for (int run = 1; run <= 9; ++run) {
+        for (int k = 0; k < run; ++k)
+            words.push_back(kSphereBackgroundWord);
+        words.push_back(std::uint16_t(0x4000 + run));
+    }
     std::vector<DibPixel> out(words.size());
     const PackedColor colors[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x3080F0, 0x7F01FE};
     const int levels[][3] = {{75, 75, 75}, {0, 0, 0}, {100, 100, 100}, {50, 13, 88}, {99, 1, 64}};
@@ -380,8 +387,8 @@ TEST(ShadeSpherePixels, EveryWordMatchesThePlainFormula) {
             ShadeSpherePixels(words.data(), words.size(), color, l, out.data());
             for (std::size_t i = 0; i < words.size(); ++i)
                 ASSERT_EQ(out[i], ReferencePixel(words[i], color, l))
-                    << "word " << std::hex << i << " colour " << color << std::dec << " levels "
-                    << lv[0] << ", " << lv[1] << ", " << lv[2];
+                    << "at " << i << ": word " << std::hex << words[i] << " colour " << color
+                    << std::dec << " levels " << lv[0] << ", " << lv[1] << ", " << lv[2];
         }
     }
 }
