@@ -342,22 +342,24 @@ TEST_F(RenderJobTest, SynchronousImagesEqualTheReferenceAtEveryDepthKind) {
         {kModelYiq, 0, 35, 20, RGB(10, 20, 30)},    // fewer pixels than samples
         {kModelCmyk, 1, 1, 1, RGB(0, 0, 0)},        // one pixel: the last sample shows
         {kModelHrt, 2, 9, 1, RGB(1, 2, 3)},
-        {kModelRtp, 0, 700, 640, RGB(250, 5, 128)}, // runs longer than 17 steps
+        // Runs of more than 17 steps, down the columns and along the rows.
+        {kModelRtp, 0, 8, 650, RGB(250, 5, 128)},
+        {kModelHsi, 2, 700, 12, RGB(128, 250, 5)},
     };
-    for (int depth : {32, 24, 16, 15, 8}) {
-        platform::display::SetDepth(depth);
-        for (const ImageCase& c : cases) {
+    for (const ImageCase& c : cases) {
+        const ChannelAssignment ch = AssignmentFor(c.model, c.strip);
+        const ChannelTriple t = TripleOf(c.colour, c.model);
+        const auto plane = ReferencePlane(c.model, ch, t, c.width, c.height);
+        const auto strip = ReferenceStrip(c.model, ch.strip, t, c.width, c.height);
+        for (int depth : {32, 24, 16, 15, 8}) {
             SCOPED_TRACE(::testing::Message() << "depth " << depth << " model " << c.model << " "
                                               << c.width << " x " << c.height);
-            const ChannelAssignment ch = AssignmentFor(c.model, c.strip);
-            const ChannelTriple t = TripleOf(c.colour, c.model);
-
+            platform::display::SetDepth(depth);
             RenderJob job = SyncJob(c.model, c.strip, c.width, c.height, c.colour);
             RunPlaneJob(&job);
             ASSERT_NE(job.result, nullptr);
-            EXPECT_EQ(
-                BitmapPixels(job.result, c.width, c.height),
-                AsShown(ReferencePlane(c.model, ch, t, c.width, c.height), c.width, c.height));
+            EXPECT_EQ(BitmapPixels(job.result, c.width, c.height),
+                      AsShown(plane, c.width, c.height));
             DeleteObject(job.result);
 
             // The same record again, for the strip (as the explorer reuses it).
@@ -365,8 +367,7 @@ TEST_F(RenderJobTest, SynchronousImagesEqualTheReferenceAtEveryDepthKind) {
             RunStripJob(&job);
             ASSERT_NE(job.result, nullptr);
             EXPECT_EQ(BitmapPixels(job.result, c.width, c.height),
-                      AsShown(ReferenceStrip(c.model, ch.strip, t, c.width, c.height), c.width,
-                              c.height));
+                      AsShown(strip, c.width, c.height));
             DeleteObject(job.result);
         }
     }
