@@ -64,8 +64,8 @@ struct LinePlan {
 };
 
 // Writes out[1 .. steps - 1] for a run from s (at out[0]) to e (at
-// out[steps]); long runs write exactly those pixels, short ones write
-// out[1 .. 16].
+// out[steps]). Long runs write exactly those pixels; short ones write whole
+// blocks of four, up to out[16].
 [[gnu::always_inline]] inline void FillRun(DibPixel* out, DibPixel s, DibPixel e,
                                            const LinePlan::Run& run) {
     const int steps = run.steps;
