@@ -2,6 +2,7 @@
 // painting, checked pixel by pixel.
 #include "support/gdi_Support.h"
 
+#include <climits>
 #include <set>
 
 using namespace gdisupport;
@@ -73,6 +74,29 @@ TEST_F(GdiDrawing, WidePensAndNullPens) {
     EXPECT_EQ(pos.x, 6) << "the position moves even with a null pen";
     SelectObject(c.dc, old);
     DeleteObject(wide);
+}
+
+TEST_F(GdiDrawing, HugeCoordinatesAreCutToWhatCanShow) {
+    MemCanvas c(8, 8);
+    HPEN white = CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
+    HPEN wide = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+    HGDIOBJ old = SelectObject(c.dc, white);
+    MoveToEx(c.dc, -2000000000, 2, nullptr);
+    ASSERT_TRUE(LineTo(c.dc, 2000000000, 2)); // must not walk four billion pixels
+    SelectObject(c.dc, wide);
+    MoveToEx(c.dc, 6, 5, nullptr); // right to left, wide: x = 6..2 grown by one each side
+    LineTo(c.dc, 1, 5);
+    SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    Rectangle(c.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    Ellipse(c.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    RECT huge{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    FillRect(c.dc, &huge, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+    SelectObject(c.dc, old);
+    DeleteObject(white);
+    DeleteObject(wide);
+    EXPECT_EQ(c.Picture(0),
+              (std::vector<std::string>{"........", "........", "########", "........", ".#######",
+                                        ".#######", ".#######", "........"}));
 }
 
 TEST_F(GdiDrawing, FillRectExcludesRightAndBottom) {

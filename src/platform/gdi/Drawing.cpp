@@ -135,7 +135,8 @@ bool StyleOf(const Target& t, const DcObj& dc, ShapeStyle* s) {
         return false;
     s->mode = dc.st.rop2;
     s->pen = pen->pen.style != PS_NULL;
-    s->penWidth = std::max(1, pen->pen.width);
+    // Wider than any surface makes no difference; the cap keeps sums in range.
+    s->penWidth = std::clamp(pen->pen.width, 1, 1 << 20);
     s->penPixel = EncodeFor(t, dc, pen->pen.color);
     s->brush = !brush->brush.hollow;
     s->brushPixel = s->brush ? EncodeFor(t, dc, brush->brush.color) : 0;
@@ -166,22 +167,39 @@ template <class F> BOOL Draw(HDC hdc, F&& op, bool forWrite = true) {
     return TRUE;
 }
 
-// Bresenham from (x0, y0) towards (x1, y1), leaving out the end point.
-template <class P> void LinePixels(int x0, int y0, int x1, int y1, P&& plot) {
-    long long dx = std::llabs((long long)x1 - x0), dy = -std::llabs((long long)y1 - y0);
-    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    long long err = dx + dy;
-    while (x0 != x1 || y0 != y1) {
-        plot(x0, y0);
-        long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+// The pixels of the line from (x0, y0) towards (x1, y1), end point left out:
+// one pixel per step along the major axis, the minor coordinate rounded half
+// up. Only steps whose major coordinate lies in [lo, hi) are visited, so a
+// long line costs no more than the part of it that can show.
+template <class P>
+void LinePixels(long long x0, long long y0, long long x1, long long y1, const RECT& reach,
+                P&& plot) {
+    long long dx = x1 - x0, dy = y1 - y0;
+    long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    bool xMajor = adx >= ady;
+    long long n = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+    if (n == 0)
+        return;
+    long long start = xMajor ? x0 : y0, step = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    long long lo = xMajor ? reach.left : reach.top, hi = xMajor ? reach.right : reach.bottom;
+    // Steps k in [0, n) with lo <= start + step * k < hi.
+    long long kFirst = 0, kEnd = n;
+    if (step > 0) {
+        kFirst = std::max(kFirst, lo - start);
+        kEnd = std::min(kEnd, hi - start);
+    } else {
+        kFirst = std::max(kFirst, start - (hi - 1));
+        kEnd = std::min(kEnd, start - lo + 1);
+    }
+    long long minorStart = xMajor ? y0 : x0, minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    for (long long k = kFirst; k < kEnd; ++k) {
+        long long major = start + step * k;
+        long long off = (2 * k * minor + n) / (2 * n);
+        long long other = minorStart + minorStep * off;
+        if (xMajor)
+            plot(int(major), int(other));
+        else
+            plot(int(other), int(major));
     }
 }
 
@@ -250,21 +268,27 @@ BOOL LineTo(HDC hdc, int x, int y) {
         dc.st.pos = POINT{x, y};
         if (!s.pen)
             return RECT{};
-        int x0 = from.x + t.origin.x, y0 = from.y + t.origin.y;
-        int x1 = x + t.origin.x, y1 = y + t.origin.y;
+        long long x0 = (long long)from.x + t.origin.x, y0 = (long long)from.y + t.origin.y;
+        long long x1 = (long long)x + t.origin.x, y1 = (long long)y + t.origin.y;
         int a = s.penWidth / 2, b = s.penWidth - 1 - a;
-        RECT reach = Bounds(x0 - a, y0 - a, x1 + b + 1, y1 + b + 1);
-        reach.right = std::max(reach.right, LONG(std::max(x0, x1) + b + 1));
-        reach.bottom = std::max(reach.bottom, LONG(std::max(y0, y1) + b + 1));
-        reach = Intersect(reach, t.clip);
+        // What the line can touch, cut by the clip (which keeps it in range).
+        RECT reach = t.clip;
+        reach.left = LONG(std::max<long long>(reach.left, std::min(x0, x1) - a));
+        reach.top = LONG(std::max<long long>(reach.top, std::min(y0, y1) - a));
+        reach.right = LONG(std::min<long long>(reach.right, std::max(x0, x1) + b + 1));
+        reach.bottom = LONG(std::min<long long>(reach.bottom, std::max(y0, y1) + b + 1));
         if (Empty(reach))
             return RECT{}; // wholly outside the clip
         if (s.penWidth <= 1) {
-            LinePixels(x0, y0, x1, y1,
+            LinePixels(x0, y0, x1, y1, reach,
                        [&](int px, int py) { Plot(t, px, py, s.mode, s.penPixel); });
         } else {
             Coverage c(reach);
-            LinePixels(x0, y0, x1, y1, [&](int px, int py) { c.MarkPen(px, py, s.penWidth); });
+            // Pixels of the path up to a pen's half width outside the box
+            // still reach into it.
+            RECT path{reach.left - b, reach.top - b, reach.right + a, reach.bottom + a};
+            LinePixels(x0, y0, x1, y1, path,
+                       [&](int px, int py) { c.MarkPen(px, py, s.penWidth); });
             s.brush = false;
             Apply(t, c, s);
         }

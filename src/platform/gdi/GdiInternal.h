@@ -211,12 +211,14 @@ inline RECT Intersect(const RECT& a, const RECT& b) {
 inline bool Empty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
+// Moves a rectangle, keeping the result within +-2^30 so that later
+// arithmetic (pen widths, sizes) cannot overflow.
 inline RECT Offset(RECT r, int dx, int dy) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
-    return r;
+    auto move = [](LONG v, int d) {
+        long long m = (long long)v + d;
+        return LONG(std::clamp<long long>(m, -(1LL << 30), 1LL << 30));
+    };
+    return RECT{move(r.left, dx), move(r.top, dy), move(r.right, dx), move(r.bottom, dy)};
 }
 
 // Posts WM_PALETTECHANGED to every top-level window (no lock held).
