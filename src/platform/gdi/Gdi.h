@@ -14,7 +14,9 @@
 
 // A window's client-area context (null hwnd: the whole screen). Any thread.
 HDC GetDC(HWND hwnd);
-int ReleaseDC(HWND hwnd, HDC hdc); // 1 when released, 0 for a stale or foreign context
+// 1 when released (also after the window was destroyed), 0 for a stale
+// context or one that is not hwnd's client context.
+int ReleaseDC(HWND hwnd, HDC hdc);
 // Sends WM_ERASEBKGND when erasing was asked (fErase tells whether it was
 // done), clips to the update region and validates it.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
@@ -22,7 +24,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // A memory context with a 1 x 1 monochrome-free default bitmap, in the
 // display's format. hdc may be null (compatible with the screen).
 HDC CreateCompatibleDC(HDC hdc);
-BOOL DeleteDC(HDC hdc);
+BOOL DeleteDC(HDC hdc); // memory contexts only
+// A context whose window has been destroyed fails every call that reads or
+// writes pixels (drawing, GetPixel, BitBlt, clipping, UpdateColors); the
+// screen's context has no pixels of its own and draws nothing.
 HWND WindowFromDC(HDC hdc);
 
 enum : int {
