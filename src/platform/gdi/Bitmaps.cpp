@@ -2,6 +2,7 @@
 // read back.
 #include "platform/gdi/GdiInternal.h"
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -43,6 +44,16 @@ inline void Row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst
     for (; x < w; ++x)
         op(src, dst, x);
 }
+
+// A channel's share of a cube colour's table index (r * 36 + g * 6 + b by
+// level); channels off the cube push the sum past the table.
+constexpr std::array<std::uint16_t, 256> CubeTerm(int weight) {
+    std::array<std::uint16_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[std::size_t(c)] = std::uint16_t(c % 51 == 0 ? c / 51 * weight : 1000);
+    return t;
+}
+constexpr auto kCubeR = CubeTerm(36), kCubeG = CubeTerm(6), kCubeB = CubeTerm(1);
 
 // One source row of a DIB (16 bits x-5-5-5, 24 or 32 bits) into one row of
 // the bitmap's format. Source and destination never overlap.
@@ -90,11 +101,10 @@ void ConvertRow(const std::uint8_t* __restrict src, int bpp, std::uint8_t* __res
     }
     if (bpp == 32 && f == PixelFormat::Indexed8 && cube) {
         // Cube colours by arithmetic through the table, others matched.
-        const auto& level = IndexMatcher::kLevel;
         for (int x = 0; x < w; ++x) {
             std::uint32_t p = Load32(src + 4 * x);
-            int lr = level[p >> 16 & 0xFF], lg = level[p >> 8 & 0xFF], lb = level[p & 0xFF];
-            dst[x] = (lr | lg | lb) >= 0 ? cube[lr * 36 + lg * 6 + lb] : m->Match(p);
+            unsigned k = kCubeR[p >> 16 & 0xFF] + kCubeG[p >> 8 & 0xFF] + kCubeB[p & 0xFF];
+            dst[x] = k < 216 ? cube[k] : m->Match(p);
         }
         return;
     }
