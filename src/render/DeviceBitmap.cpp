@@ -66,15 +66,21 @@ HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
     // The bitmap is made while the halftone palette is realised in the
     // context, so that at 8 bits the cube colours map onto its entries.
     HPALETTE halftone = CreateHalftonePalette(hdc);
-    HPALETTE previous = halftone ? SelectPalette(hdc, halftone, FALSE) : nullptr;
-    if (previous)
+    HPALETTE previous = nullptr;
+    if (halftone) {
+        previous = SelectPalette(hdc, halftone, FALSE);
         RealizePalette(hdc);
+    }
 
     HBITMAP bitmap = CreateDIBitmap(hdc, &header, CBM_INIT, pixels, &info, DIB_RGB_COLORS);
 
-    if (previous)
-        SelectPalette(hdc, previous, TRUE);
-    if (halftone)
+    if (halftone) {
+        // The previous palette goes back in (the default one when none was
+        // reported), so that the halftone palette is free to be deleted.
+        SelectPalette(hdc,
+                      previous ? previous : static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)),
+                      TRUE);
         DeleteObject(halftone);
+    }
     return bitmap;
 }
