@@ -19,11 +19,14 @@ void DitherTo555(DibPixel* pixels, int width, int height);
 
 // Converts the buffer in place for the depth of hdc and returns the bits per
 // pixel of the image to hand to the device (32 or 16). On an unsupported depth
-// shows the fatal message box and ends the process with status 1.
+// shows the fatal message box and ends the process with status 1. A context
+// that is not live (stale, released or null) or a buffer without pixels
+// converts nothing and gives 0.
 int ConvertForDisplay(DibPixel* pixels, int width, int height, HDC hdc);
 
 // Converts the buffer (bottom-up, row 0 at the bottom) and makes a device
 // bitmap from it while a halftone palette is realised in hdc. The buffer stays
 // the caller's; its contents are no longer the pixels given. Null when the
-// bitmap cannot be made.
+// bitmap cannot be made (and at once, converting nothing, for a context that
+// is not live or a buffer without pixels).
 HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc);
