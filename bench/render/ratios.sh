@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs the render benchmarks and prints, for each one, the median time of its
-# repetitions divided by the median time of BM_Memcpy of the same image size
-# (plane 382 x 414 or strip 20 x 406), next to the in-run x_memcpy counter.
-#   bench/render/ratios.sh BUILD_DIR [extra benchmark flags...]
+# Runs the render benchmarks (5 repetitions each) and prints, for each one,
+# the median of its repetitions divided by the median of BM_Memcpy of the same
+# image size (plane 382 x 414, strip 20 x 406), in wall time ("/memcpy") and
+# in CPU time ("cpu /memcpy"), next to the in-run counters x_memcpy and
+# x_memcpy_cpu (median of single runs over median of single memcpys).
+#   bench/render/ratios.sh BUILD_DIR [extra benchmark flags, e.g. a filter]
+# Needs a release build (RelWithDebInfo) with Google Benchmark installed.
 set -euo pipefail
 build=${1:-build/release}
 shift || true
