@@ -3,7 +3,7 @@
 #include "platform/core/Internal.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
-#include "platform/support/TestWindows.h"
+#include "support/TestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The emulated display: formats, depth changes while windows are open,
 // read-back, PNG files, message boxes and the off-screen backend's waiting.
-#include "support/gdi_Support.h"
+#include "support/GdiTest.h"
 
 #include <png.h>
 

@@ -1,5 +1,5 @@
 // Device-dependent bitmaps from device-independent images, at every depth.
-#include "support/gdi_Support.h"
+#include "support/GdiTest.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 // Lines, fills, shapes under mix modes, clipping, block transfers, edges and
 // painting, checked pixel by pixel.
-#include "support/gdi_Support.h"
+#include "support/GdiTest.h"
 
 #include <climits>
 #include <set>

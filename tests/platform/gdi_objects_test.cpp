@@ -1,5 +1,5 @@
 // Handles, stock objects, selection, deletion, live counts and contexts.
-#include "support/gdi_Support.h"
+#include "support/GdiTest.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 // The halftone palette, realisation into the system palette, the palette
 // messages and remapping a window with UpdateColors.
-#include "support/gdi_Support.h"
+#include "support/GdiTest.h"
 
 #include <algorithm>
 #include <set>

@@ -5,7 +5,7 @@
 #include "platform/display/Display.h"
 #include "platform/framework/Thread.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/support/TestWindows.h"
+#include "support/TestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/support/TestWindows.h"
+#include "support/TestWindows.h"
 
 #include "platform/core/Internal.h"
 
