@@ -10,8 +10,8 @@
 #include "platform/display/Display.h"
 #include "platform/framework/Thread.h"
 #include "platform/gdi/Gdi.h"
-#include "support/TestWindows.h"
 #include "sphere/SphereJob.h"
+#include "support/TestWindows.h"
 
 #include <gtest/gtest.h>
 
