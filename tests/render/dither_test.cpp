@@ -121,16 +121,22 @@ TEST(DitherToCube, MatchesThePerPixelFormulaForAllWidths) {
     }
 }
 
-TEST(DitherToCube, EveryByteAndThreshold) {
-    // One row of 8 x 256 pixels per matrix row: each channel value meets
-    // each threshold once, in all three channels.
-    const int width = 8 * 256;
-    std::vector<DibPixel> image(std::size_t(width) * 8);
+// Eight rows of 8 x 256 pixels: each channel value meets each threshold
+// once, in all three channels.
+constexpr int kEveryByteWidth = 8 * 256;
+std::vector<DibPixel> EveryByteAndThresholdImage() {
+    std::vector<DibPixel> image(std::size_t(kEveryByteWidth) * 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < kEveryByteWidth; ++x) {
             const int v = x / 8;
-            image[std::size_t(y) * width + x] = Pixel(v, 255 - v, (v * 7) & 255);
+            image[std::size_t(y) * kEveryByteWidth + x] = Pixel(v, 255 - v, (v * 7) & 255);
         }
+    return image;
+}
+
+TEST(DitherToCube, EveryByteAndThreshold) {
+    const int width = kEveryByteWidth;
+    auto image = EveryByteAndThresholdImage();
     const auto expected = ReferenceCube(image, width, 8);
     DitherToCube(image.data(), width, 8);
     EXPECT_EQ(image, expected);
@@ -180,13 +186,8 @@ TEST(DitherTo555, MatchesThePerPixelFormulaInPlaceForOddAndEvenWidths) {
 }
 
 TEST(DitherTo555, EveryByteAndThreshold) {
-    const int width = 8 * 256;
-    std::vector<DibPixel> image(std::size_t(width) * 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int v = x / 8;
-            image[std::size_t(y) * width + x] = Pixel(v, 255 - v, (v * 7) & 255);
-        }
+    const int width = kEveryByteWidth;
+    auto image = EveryByteAndThresholdImage();
     const auto expected = Reference555(image, width, 8);
     DitherTo555(image.data(), width, 8);
     for (int y = 0; y < 8; ++y)
