@@ -99,6 +99,25 @@ TEST_F(GdiDrawing, HugeCoordinatesAreCutToWhatCanShow) {
                                         ".#######", ".#######", "........"}));
 }
 
+TEST_F(GdiDrawing, LinesAcrossTheWholeCoordinateRangeKeepTheirSlope) {
+    // Both ends far outside, so the visible steps lie billions of steps in.
+    const std::pair<POINT, POINT> cases[] = {
+        {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}},
+        {{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}},
+    };
+    for (const auto& [from, to] : cases) {
+        MemCanvas c(4, 4);
+        HPEN white = CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
+        HGDIOBJ old = SelectObject(c.dc, white);
+        MoveToEx(c.dc, from.x, from.y, nullptr);
+        EXPECT_TRUE(LineTo(c.dc, to.x, to.y));
+        SelectObject(c.dc, old);
+        DeleteObject(white);
+        EXPECT_EQ(c.Picture(0), (std::vector<std::string>{"#...", ".#..", "..#.", "...#"}))
+            << from.x << " -> " << to.x;
+    }
+}
+
 TEST_F(GdiDrawing, FillRectExcludesRightAndBottom) {
     MemCanvas c(6, 6);
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));

@@ -194,7 +194,9 @@ void LinePixels(long long x0, long long y0, long long x1, long long y1, const RE
     long long minorStart = xMajor ? y0 : x0, minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
     for (long long k = kFirst; k < kEnd; ++k) {
         long long major = start + step * k;
-        long long off = (2 * k * minor + n) / (2 * n);
+        // k * minor reaches 2^64 for lines across the whole coordinate range.
+        __extension__ using Wide = __int128;
+        long long off = (long long)((2 * Wide(k) * minor + n) / (2 * Wide(n)));
         long long other = minorStart + minorStep * off;
         if (xMajor)
             plot(int(major), int(other));
