@@ -61,6 +61,9 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
         return Fail(error, "cannot write an empty image to " + path);
     if (image.pixels.size() != std::size_t(image.width) * std::size_t(image.height))
         return Fail(error, "image pixel count does not match its size");
+    // Allocated before anything that must be released, so a failure here
+    // leaves no open file behind.
+    std::vector<png_byte> row(std::size_t(image.width) * 3);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
@@ -68,7 +71,6 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(std::size_t(image.width) * 3);
     bool ok = png && info && WriteRows(png, info, file, image, row.data());
     if (png)
         png_destroy_write_struct(&png, info ? &info : nullptr);
