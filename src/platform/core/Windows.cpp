@@ -435,6 +435,20 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 // --- Window longs ----------------------------------------------------------------
 
+// Reads the T at byte offset index of a window's extra bytes and, given a
+// value, replaces it; 0 when the slot does not lie wholly inside them.
+namespace {
+template <class T> T AccessExtra(WindowRec* w, int index, const T* value) {
+    if (!w || index < 0 || std::size_t(index) + sizeof(T) > w->extra.size())
+        return 0;
+    T old;
+    std::memcpy(&old, w->extra.data() + index, sizeof old);
+    if (value)
+        std::memcpy(w->extra.data() + index, value, sizeof *value);
+    return old;
+}
+} // namespace
+
 std::intptr_t GetWindowLongPtr(HWND hwnd, int index) {
     auto lock = Locked();
     WindowRec* w = Find(hwnd);
@@ -452,12 +466,7 @@ std::intptr_t GetWindowLongPtr(HWND hwnd, int index) {
     case GWLP_USERDATA:
         return w->userData;
     default:
-        if (index >= 0 && std::size_t(index) + sizeof(std::intptr_t) <= w->extra.size()) {
-            std::intptr_t v;
-            std::memcpy(&v, w->extra.data() + index, sizeof v);
-            return v;
-        }
-        return 0;
+        return AccessExtra<std::intptr_t>(w, index, nullptr);
     }
 }
 
@@ -493,12 +502,7 @@ std::intptr_t SetWindowLongPtr(HWND hwnd, int index, std::intptr_t value) {
         w->userData = value;
         return old;
     default:
-        if (index >= 0 && std::size_t(index) + sizeof(std::intptr_t) <= w->extra.size()) {
-            std::memcpy(&old, w->extra.data() + index, sizeof old);
-            std::memcpy(w->extra.data() + index, &value, sizeof value);
-            return old;
-        }
-        return 0;
+        return AccessExtra(w, index, &value);
     }
 }
 
@@ -507,12 +511,7 @@ LONG GetWindowLong(HWND hwnd, int index) {
         return 0;
     if (index >= 0) {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
-        if (!w || std::size_t(index) + sizeof(LONG) > w->extra.size())
-            return 0;
-        LONG v;
-        std::memcpy(&v, w->extra.data() + index, sizeof v);
-        return v;
+        return AccessExtra<LONG>(Find(hwnd), index, nullptr);
     }
     return LONG(GetWindowLongPtr(hwnd, index));
 }
@@ -522,13 +521,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
         return 0;
     if (index >= 0) {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
-        if (!w || std::size_t(index) + sizeof(LONG) > w->extra.size())
-            return 0;
-        LONG old;
-        std::memcpy(&old, w->extra.data() + index, sizeof old);
-        std::memcpy(w->extra.data() + index, &value, sizeof value);
-        return old;
+        return AccessExtra(Find(hwnd), index, &value);
     }
     return LONG(SetWindowLongPtr(hwnd, index, value));
 }
