@@ -69,6 +69,25 @@ void ConvertAndHandOff(RenderJob& job, int generation, std::unique_ptr<DibPixel[
     ReleaseDC(job.target, dc);
 }
 
+// What both job procedures do first: take the record (an asynchronous job
+// owns it and frees it on every path, when this goes out of scope), clear
+// the result and remember the generation.
+struct JobStart {
+    explicit JobStart(void* param) : job(static_cast<RenderJob*>(param)) {
+        if (!job)
+            return;
+        if (!job->synchronous)
+            owned.reset(job);
+        job->result = nullptr;
+        generation = job->generation;
+        valid = ValidJob(*job);
+    }
+    RenderJob* job;
+    std::unique_ptr<RenderJob> owned;
+    int generation = 0;
+    bool valid = false;
+};
+
 } // namespace
 
 void SetRenderCheckpointHook(RenderCheckpointHook hook) {
@@ -76,14 +95,10 @@ void SetRenderCheckpointHook(RenderCheckpointHook hook) {
 }
 
 UINT RunStripJob(void* param) {
-    auto* job = static_cast<RenderJob*>(param);
-    if (!job)
-        return 0;
-    // An asynchronous job owns its record and frees it on every path.
-    std::unique_ptr<RenderJob> owned(job->synchronous ? nullptr : job);
-    job->result = nullptr;
-    const int generation = job->generation;
-    if (!ValidJob(*job))
+    JobStart start(param);
+    RenderJob* job = start.job;
+    const int generation = start.generation;
+    if (!start.valid)
         return 0;
 
     DibPixel samples[kSamplesPerAxis];
@@ -123,13 +138,10 @@ UINT RunStripJob(void* param) {
 }
 
 UINT RunPlaneJob(void* param) {
-    auto* job = static_cast<RenderJob*>(param);
-    if (!job)
-        return 0;
-    std::unique_ptr<RenderJob> owned(job->synchronous ? nullptr : job);
-    job->result = nullptr;
-    const int generation = job->generation;
-    if (!ValidJob(*job))
+    JobStart start(param);
+    RenderJob* job = start.job;
+    const int generation = start.generation;
+    if (!start.valid)
         return 0;
 
     DibPixel samples[kSamplesPerAxis * kSamplesPerAxis];
