@@ -196,7 +196,7 @@ TEST_F(Windows, DestroyingAWindowDestroysOwnedWindowsThenChildrenInOrder) {
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_TRUE(platform::core::TopLevelWindows().empty());
-    EXPECT_EQ(platform::display::SurfaceOf(top), nullptr);
+    EXPECT_FALSE(platform::display::LockSurface(top));
 }
 
 TEST_F(Windows, DestroyingAChildFromItsParentsDestroyHandlerIsRefusedNotRepeated) {
@@ -228,14 +228,15 @@ TEST_F(Windows, TreeRelationsAndZOrder) {
     EXPECT_EQ(GetParent(overlapped), nullptr);
     EXPECT_EQ(GetWindow(overlapped, GW_OWNER), owner);
     EXPECT_EQ(GetWindow(a, GW_OWNER), nullptr);
-    // Later-created children lie above earlier ones.
-    EXPECT_EQ(GetWindow(owner, GW_CHILD), c);
-    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), b);
-    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), a);
-    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), nullptr);
-    EXPECT_EQ(GetWindow(a, GW_HWNDPREV), b);
-    EXPECT_EQ(GetWindow(b, GW_HWNDFIRST), c);
-    EXPECT_EQ(GetWindow(b, GW_HWNDLAST), a);
+    // Children lie in the order they were made, the first on top (a
+    // dialog's tab order).
+    EXPECT_EQ(GetWindow(owner, GW_CHILD), a);
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), c);
+    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(c, GW_HWNDPREV), b);
+    EXPECT_EQ(GetWindow(b, GW_HWNDFIRST), a);
+    EXPECT_EQ(GetWindow(b, GW_HWNDLAST), c);
     EXPECT_EQ(GetWindow(inner, GW_HWNDNEXT), nullptr);
     EXPECT_EQ(GetDlgItem(owner, 11), b);
     EXPECT_EQ(GetDlgItem(owner, 13), nullptr) << "only immediate children";
@@ -243,9 +244,9 @@ TEST_F(Windows, TreeRelationsAndZOrder) {
     EXPECT_FALSE(IsChild(owner, popup)) << "owned is not a child";
     EXPECT_FALSE(IsChild(a, b));
 
-    ASSERT_TRUE(BringWindowToTop(a));
-    EXPECT_EQ(GetWindow(owner, GW_CHILD), a);
-    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), c);
+    ASSERT_TRUE(BringWindowToTop(c));
+    EXPECT_EQ(GetWindow(owner, GW_CHILD), c);
+    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), a);
     EXPECT_EQ(GetActiveWindow(), owner);
     // The owner came up, and the windows it owns stay above it.
     HWND unrelated = MakeTopLevel({0, 0, 5, 5}, WS_POPUP | WS_VISIBLE);
@@ -392,8 +393,8 @@ TEST_F(Windows, PlacementClipIsCutByAncestorsAndEmptyWhenHidden) {
 
 TEST_F(Windows, ChildWindowFromPointSearchesImmediateChildrenHiddenOrNot) {
     HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND hidden = MakeChild(top, 2, {40, 40, 60, 60}, WS_CHILD); // made first: on top
     HWND low = MakeChild(top, 1, {0, 0, 50, 50});
-    HWND hidden = MakeChild(top, 2, {40, 40, 60, 60}, WS_CHILD);
     MakeChild(low, 3, {0, 0, 10, 10});
     EXPECT_EQ(ChildWindowFromPoint(top, POINT{5, 5}), low);
     EXPECT_EQ(ChildWindowFromPoint(top, POINT{45, 45}), hidden);
@@ -417,8 +418,8 @@ TEST_F(Windows, MoveWindowReportsAndRepaints) {
 
     platform::PumpUntilIdle();
     ASSERT_TRUE(MoveWindow(top, 5, 5, 60, 70, TRUE));
-    platform::display::Surface* s = platform::display::SurfaceOf(top);
-    ASSERT_NE(s, nullptr);
+    platform::display::LockedSurface s = platform::display::LockSurface(top);
+    ASSERT_TRUE(s);
     EXPECT_EQ(s->width, 60);
     EXPECT_EQ(s->height, 70);
 }

@@ -85,8 +85,8 @@ TEST_F(Display, ADepthChangeRemakesSurfacesAndRepaintsEveryWindow) {
     SIZE screen = display::ScreenSize();
     EXPECT_EQ(changes[0].first, 15u);
     EXPECT_EQ(changes[0].second, MAKELPARAM(screen.cx, screen.cy));
-    EXPECT_EQ(display::SurfaceOf(top)->format, display::PixelFormat::Rgb555);
-    EXPECT_EQ(display::SurfaceOf(child), nullptr) << "children draw on their top-level's surface";
+    EXPECT_EQ(display::LockSurface(top)->format, display::PixelFormat::Rgb555);
+    EXPECT_FALSE(display::LockSurface(child)) << "children draw on their top-level's surface";
     platform::PumpUntilIdle(2000);
     EXPECT_EQ(Count(top, WM_PAINT), paints + 1);
     EXPECT_EQ(Count(child, WM_PAINT), childPaints + 1);
@@ -97,17 +97,21 @@ TEST_F(Display, ADepthChangeRemakesSurfacesAndRepaintsEveryWindow) {
 
 TEST_F(Display, SurfacesFollowTheClientSizeAndCaptureFailsForStaleWindows) {
     HWND top = MakeTop(0, 0, 30, 20);
-    display::Surface* s = display::SurfaceOf(top);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->width, 30);
-    EXPECT_EQ(s->height, 20);
+    {
+        display::LockedSurface s = display::LockSurface(top);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->width, 30);
+        EXPECT_EQ(s->height, 20);
+    }
     HDC dc = GetDC(top);
     SetPixel(dc, 1, 1, RGB(1, 2, 3));
     ReleaseDC(top, dc);
     MoveWindow(top, 0, 0, 12, 40, FALSE);
-    s = display::SurfaceOf(top);
-    EXPECT_EQ(s->width, 12);
-    EXPECT_EQ(s->height, 40);
+    {
+        display::LockedSurface s = display::LockSurface(top);
+        EXPECT_EQ(s->width, 12);
+        EXPECT_EQ(s->height, 40);
+    }
     display::Image img;
     ASSERT_TRUE(display::CaptureClient(top, &img));
     EXPECT_EQ(img.width, 12);
@@ -115,7 +119,7 @@ TEST_F(Display, SurfacesFollowTheClientSizeAndCaptureFailsForStaleWindows) {
     EXPECT_EQ(img.At(1, 1), 0x010203u) << "what fits is kept";
     DestroyWindow(top);
     EXPECT_FALSE(display::CaptureClient(top, &img));
-    EXPECT_EQ(display::SurfaceOf(top), nullptr);
+    EXPECT_FALSE(display::LockSurface(top));
 }
 
 // Reads a PNG back with libpng as 0x00RRGGBB pixels.
