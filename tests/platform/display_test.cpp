@@ -4,7 +4,9 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -197,6 +199,41 @@ TEST_F(Display, AWakeBeforeTheWaitIsNotLost) {
     });
     EXPECT_TRUE(b.WaitForEvents(5000));
     waker.join();
+}
+
+// A surface held through LockSurface cannot be replaced under its reader:
+// another thread (a backend presenting it) reads whole surfaces while the
+// user-interface thread resizes, changes the depth and destroys the window.
+TEST_F(Display, SurfacesReadFromAnotherThreadStayWholeWhileReplaced) {
+    HWND top = MakeTop(0, 0, 40, 30);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            if (display::LockedSurface s = display::LockSurface(top)) {
+                bool whole = s->stride == s->width * display::BytesPerPixel(s->format) &&
+                             s->bits.size() == std::size_t(s->stride) * std::size_t(s->height);
+                torn += whole ? 0 : 1;
+                std::uint32_t sum = 0;
+                for (std::uint8_t b : s->bits)
+                    sum += b;
+                (void)sum;
+                ++reads;
+            }
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 300 || (reads.load() < 20 && i < 100000); ++i) {
+        MoveWindow(top, 0, 0, 10 + i % 50, 10 + i % 37, FALSE);
+        if (i % 25 == 0)
+            display::SetDepth(i % 50 == 0 ? 16 : 32);
+    }
+    DestroyWindow(top);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GE(reads.load(), 20);
+    EXPECT_FALSE(display::LockSurface(top));
 }
 
 } // namespace

@@ -563,8 +563,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
 namespace {
 
 // Puts hwnd in its sibling list directly below insertAfter (HWND_TOP,
-// HWND_BOTTOM or a sibling), keeping every owned top-level window above its
-// owner. Returns whether the order changed.
+// HWND_BOTTOM or a sibling). A top-level window takes the windows it owns
+// along, directly above it, and an owned window never goes below its owner.
+// Returns whether the order changed.
 bool PlaceInZOrder(HWND hwnd, HWND insertAfter) {
     std::vector<HWND>* sib = SiblingList(hwnd);
     WindowRec* w = LiveWindow(hwnd);
@@ -575,11 +576,21 @@ bool PlaceInZOrder(HWND hwnd, HWND insertAfter) {
         RaiseLocked(hwnd);
         return *sib != before;
     }
-    sib->erase(std::remove(sib->begin(), sib->end(), hwnd), sib->end());
-    if (insertAfter == HWND_BOTTOM)
-        sib->insert(sib->begin(), hwnd);
-    else
-        sib->insert(std::find(sib->begin(), sib->end(), insertAfter), hwnd);
+    auto ownedBy = [hwnd](HWND h) {
+        for (WindowRec* o = LiveWindow(h); o && o->owner; o = LiveWindow(o->owner))
+            if (o->owner == hwnd)
+                return true;
+        return false;
+    };
+    std::vector<HWND> group, rest;
+    for (HWND h : *sib)
+        (h == hwnd || (IsTopLevel(*w) && ownedBy(h)) ? group : rest).push_back(h);
+    if (std::find(group.begin(), group.end(), insertAfter) != group.end())
+        return false; // below a window of its own group: nowhere to go
+    auto at = insertAfter == HWND_BOTTOM ? rest.begin()
+                                         : std::find(rest.begin(), rest.end(), insertAfter);
+    rest.insert(at, group.begin(), group.end());
+    *sib = std::move(rest);
     if (IsTopLevel(*w)) {
         // An owned window lies above its owner: lift any that ended up below
         // it to just above it, until none is left.

@@ -136,9 +136,14 @@ int OffscreenBackend::ShowMessageBox(HWND owner, const std::string& text,
     return OffscreenAnswer(type);
 }
 
+// A surface side: a window's client size, within 0 .. kMaxSurfaceSide.
+int SurfaceSide(int v) {
+    return std::clamp(v, 0, kMaxSurfaceSide);
+}
+
 void MakeSurface(Surface& s, int width, int height, PixelFormat format) {
-    s.width = std::max(0, width);
-    s.height = std::max(0, height);
+    s.width = SurfaceSide(width);
+    s.height = SurfaceSide(height);
     s.format = format;
     s.stride = s.width * BytesPerPixel(format);
     s.bits.assign(std::size_t(s.stride) * s.height, 0);
@@ -420,7 +425,7 @@ void OnTopLevelResized(HWND root, int width, int height) {
         if (it == s.surfaces.end())
             return;
         Surface& old = it->second->surface;
-        if (old.width == std::max(0, width) && old.height == std::max(0, height))
+        if (old.width == SurfaceSide(width) && old.height == SurfaceSide(height))
             return;
         Surface fresh;
         MakeSurface(fresh, width, height, old.format);

@@ -66,7 +66,10 @@ COLORREF DecodePixel(PixelFormat f, std::uint32_t pixel);
 // --- Surfaces ------------------------------------------------------------------
 
 // The pixels of one top-level window's client area, in the display's format
-// at the time it was made. Row 0 is the top row.
+// at the time it was made. Row 0 is the top row. A side is at most
+// kMaxSurfaceSide pixels (a window may be larger: what lies beyond is never
+// shown), so that a huge window cannot exhaust memory.
+constexpr int kMaxSurfaceSide = 4096;
 struct Surface {
     int width = 0;
     int height = 0;
