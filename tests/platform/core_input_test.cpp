@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace testsupport;
@@ -27,8 +28,9 @@ void Click(POINT p, MouseButton b = MouseButton::Left) {
 TEST_F(Input, HitTestingFindsTheDeepestWindowThatIsNotTransparent) {
     HWND back = MakeTopLevel({0, 0, 300, 300});
     HWND front = MakeTopLevel({200, 200, 400, 400});
-    HWND low = MakeChild(back, 1, {10, 10, 110, 110});
+    // A child made later lies below the ones made before it.
     HWND high = MakeChild(back, 2, {50, 50, 150, 150}); // above low
+    HWND low = MakeChild(back, 1, {10, 10, 110, 110});
     HWND glass = MakeChild(back, 3, {120, 0, 180, 60}); // transparent, over deep
     HWND deep = MakeChild(back, 4, {0, 0, 20, 20});     // below glass
     MoveWindow(deep, 130, 10, 20, 20, FALSE);
@@ -304,9 +306,6 @@ TEST_F(Input, FocusMessagesAndWhoMayTakeTheFocus) {
         EXPECT_EQ(SetFocus(refused), nullptr);
         EXPECT_EQ(GetFocus(), b);
     }
-    ShowWindow(b, SW_HIDE);
-    EXPECT_EQ(GetFocus(), nullptr) << "a hidden window loses the focus";
-    EXPECT_EQ(LastOf(b, WM_KILLFOCUS)->wParam, 0u);
 }
 
 TEST_F(Input, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
@@ -358,12 +357,17 @@ TEST_F(Input, ActivationMessagesAndFocusFollowingIt) {
     EXPECT_EQ(SetFocus(child), second);
     EXPECT_EQ(GetActiveWindow(), first);
     EXPECT_EQ(GetFocus(), child);
-    EXPECT_EQ(Sequence({WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS}), (Seq{{second, WM_ACTIVATE},
-                                                                       {second, WM_KILLFOCUS},
-                                                                       {first, WM_ACTIVATE},
-                                                                       {first, WM_SETFOCUS},
-                                                                       {first, WM_KILLFOCUS},
-                                                                       {child, WM_SETFOCUS}}));
+    // The focus leaves second when first takes it, so each names the other.
+    EXPECT_EQ(Sequence({WM_ACTIVATE, WM_QUERYNEWPALETTE, WM_KILLFOCUS, WM_SETFOCUS}),
+              (Seq{{second, WM_ACTIVATE},
+                   {first, WM_QUERYNEWPALETTE},
+                   {first, WM_ACTIVATE},
+                   {second, WM_KILLFOCUS},
+                   {first, WM_SETFOCUS},
+                   {first, WM_KILLFOCUS},
+                   {child, WM_SETFOCUS}}));
+    EXPECT_EQ(LastOf(second, WM_KILLFOCUS)->wParam, WPARAM(first));
+    EXPECT_EQ(LastOf(first, WM_SETFOCUS)->wParam, WPARAM(second));
     EXPECT_EQ(LastOf(second, WM_ACTIVATE)->wParam, WPARAM(WA_INACTIVE));
     EXPECT_EQ(LastOf(second, WM_ACTIVATE)->lParam, LPARAM(first));
     EXPECT_EQ(LastOf(first, WM_ACTIVATE)->lParam, LPARAM(second));
@@ -378,3 +382,85 @@ TEST_F(Input, ActivationMessagesAndFocusFollowingIt) {
 }
 
 } // namespace
+
+// Hiding or destroying the focus window hands the focus to its parent, so
+// that keys keep arriving as keys (not as system keys to the active window).
+TEST_F(Input, HidingOrDestroyingTheFocusMovesItToTheParent) {
+    HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND group = MakeChild(top, 1, {0, 0, 50, 50});
+    HWND edit = MakeChild(group, 2, {0, 0, 10, 10});
+    HWND other = MakeChild(top, 3, {60, 0, 70, 10});
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        HWND focusBefore, loser, expected;
+    } cases[] = {
+        {"hide", [&] { ShowWindow(edit, SW_HIDE); }, edit, edit, group},
+        {"hide the parent", [&] { ShowWindow(group, SW_HIDE); }, edit, edit, top},
+        {"SWP_HIDEWINDOW",
+         [&] {
+             SetWindowPos(other, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+         },
+         other, other, top},
+        {"destroy", [&] { DestroyWindow(edit); }, edit, edit, group},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowWindow(group, SW_SHOW);
+        ShowWindow(edit, SW_SHOW);
+        ShowWindow(other, SW_SHOW);
+        SetFocus(c.focusBefore);
+        ASSERT_EQ(GetFocus(), c.focusBefore);
+        ClearLog();
+        c.act();
+        EXPECT_EQ(GetFocus(), c.expected);
+        ASSERT_NE(LastOf(c.loser, WM_KILLFOCUS), nullptr);
+        EXPECT_EQ(LastOf(c.loser, WM_KILLFOCUS)->wParam, WPARAM(c.expected));
+        ASSERT_NE(LastOf(c.expected, WM_SETFOCUS), nullptr);
+        EXPECT_EQ(LastOf(c.expected, WM_SETFOCUS)->wParam, WPARAM(c.loser));
+
+        ClearLog();
+        platform::InjectKey(VK_TAB, true);
+        platform::InjectKey(VK_TAB, false);
+        platform::PumpUntilIdle();
+        EXPECT_EQ(MessagesOf(c.expected, {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}),
+                  (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+    }
+}
+
+// Hiding the active top-level window: the next one is activated and takes
+// the focus from the hidden one's child, each message naming the other.
+TEST_F(Input, HidingTheActiveWindowPassesActivationAndFocusNamingEachOther) {
+    HWND owner = MakeTopLevel({0, 0, 100, 100});
+    HWND dialog = MakeTopLevel({10, 10, 60, 60}, WS_POPUP | WS_VISIBLE, owner);
+    HWND edit = MakeChild(dialog, 1, {0, 0, 10, 10});
+    SetFocus(edit);
+    ClearLog();
+    ShowWindow(dialog, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), owner);
+    EXPECT_EQ(LastOf(edit, WM_KILLFOCUS)->wParam, WPARAM(owner));
+    EXPECT_EQ(LastOf(owner, WM_SETFOCUS)->wParam, WPARAM(edit));
+}
+
+// The window system activating a window, or another program, is input too.
+TEST_F(Input, InjectedActivationActivatesOrDeactivates) {
+    HWND a = MakeTopLevel({0, 0, 50, 50});
+    HWND b = MakeTopLevel({60, 0, 110, 50});
+    EXPECT_EQ(GetActiveWindow(), b);
+    platform::InjectActivation(a);
+    EXPECT_EQ(GetActiveWindow(), b) << "queued, like other input";
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), a);
+    ClearLog();
+    platform::InjectActivation(nullptr);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(MessagesOf(a, {WM_ACTIVATE, WM_KILLFOCUS}),
+              (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS}));
+    platform::InjectActivation(reinterpret_cast<HWND>(std::uintptr_t(0x1234)));
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), nullptr) << "a stale handle is ignored";
+}

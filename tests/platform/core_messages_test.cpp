@@ -279,7 +279,7 @@ TEST_F(Messages, MessageBoxesGoToTheBackendFromAnyThread) {
     platform::display::ClearRecordedMessageBoxes();
 }
 
-TEST_F(Messages, UpdateWindowPaintsAtOnceParentFirst) {
+TEST_F(Messages, UpdateWindowPaintsOnlyTheWindowItsChildrenLater) {
     HWND top = MakeTopLevel({0, 0, 100, 100});
     HWND child = MakeChild(top, 1, {0, 0, 10, 10});
     platform::PumpUntilIdle();
@@ -288,6 +288,10 @@ TEST_F(Messages, UpdateWindowPaintsAtOnceParentFirst) {
     EXPECT_TRUE(Sequence({WM_PAINT}).empty()) << "nothing to paint";
     InvalidateRect(top, nullptr, FALSE);
     ASSERT_TRUE(UpdateWindow(top));
+    EXPECT_EQ(Sequence({WM_PAINT}), (std::vector<std::pair<HWND, UINT>>{{top, WM_PAINT}}));
+    RECT u;
+    EXPECT_TRUE(GetUpdateRect(child, &u, FALSE)) << "the child still waits for its WM_PAINT";
+    platform::PumpUntilIdle();
     EXPECT_EQ(Sequence({WM_PAINT}),
               (std::vector<std::pair<HWND, UINT>>{{top, WM_PAINT}, {child, WM_PAINT}}));
 }

@@ -1,5 +1,6 @@
 // Windows: classes, creation and destruction, the tree, z-order, text, window
 // longs, geometry, visibility and enabling, and stale handles everywhere.
+#include "platform/core/Input.h"
 #include "platform/core/Internal.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,10 @@ namespace {
 class Windows : public WindowTest {};
 
 using Seq = std::vector<std::pair<HWND, UINT>>;
+
+std::vector<LONG> Corners(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 TEST_F(Windows, StaleAndForeignHandlesFailEverywhere) {
     HWND live = MakeTopLevel({0, 0, 50, 50});
@@ -97,6 +104,23 @@ TEST_F(Windows, StaleAndForeignHandlesFailEverywhere) {
     EXPECT_TRUE(IsWindow(live));
     EXPECT_TRUE(IsWindowVisible(live));
     EXPECT_EQ(platform::core::TopLevelWindows().size(), 2u);
+}
+
+// Window handles share the scheme of GDI handles: free slots are reused
+// oldest first and a generation takes 2^32 - 1 reuses to come round.
+TEST_F(Windows, StaleWindowHandlesStayStaleWhenTheirSlotIsReusedAfterManyGenerations) {
+    for (std::uint32_t pairs : {(1u << 24) - 1, (1u << 31) + 7u}) {
+        SCOPED_TRACE(pairs);
+        HWND stale = MakeTopLevel({0, 0, 10, 10});
+        ASSERT_TRUE(DestroyWindow(stale));
+        platform::AgeFreeWindowSlots(pairs);
+        HWND parent = MakeTopLevel({0, 0, 10, 10});
+        for (int i = 0; i < 300; ++i)
+            ASSERT_NE(MakeChild(parent, i, {0, 0, 1, 1}), stale);
+        EXPECT_FALSE(IsWindow(stale));
+        EXPECT_FALSE(DestroyWindow(stale));
+        EXPECT_TRUE(DestroyWindow(parent));
+    }
 }
 
 TEST_F(Windows, ClassRegistration) {
@@ -196,7 +220,7 @@ TEST_F(Windows, DestroyingAWindowDestroysOwnedWindowsThenChildrenInOrder) {
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_TRUE(platform::core::TopLevelWindows().empty());
-    EXPECT_EQ(platform::display::SurfaceOf(top), nullptr);
+    EXPECT_FALSE(platform::display::LockSurface(top));
 }
 
 TEST_F(Windows, DestroyingAChildFromItsParentsDestroyHandlerIsRefusedNotRepeated) {
@@ -228,14 +252,15 @@ TEST_F(Windows, TreeRelationsAndZOrder) {
     EXPECT_EQ(GetParent(overlapped), nullptr);
     EXPECT_EQ(GetWindow(overlapped, GW_OWNER), owner);
     EXPECT_EQ(GetWindow(a, GW_OWNER), nullptr);
-    // Later-created children lie above earlier ones.
-    EXPECT_EQ(GetWindow(owner, GW_CHILD), c);
-    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), b);
-    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), a);
-    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), nullptr);
-    EXPECT_EQ(GetWindow(a, GW_HWNDPREV), b);
-    EXPECT_EQ(GetWindow(b, GW_HWNDFIRST), c);
-    EXPECT_EQ(GetWindow(b, GW_HWNDLAST), a);
+    // Children lie in the order they were made, the first on top (a
+    // dialog's tab order).
+    EXPECT_EQ(GetWindow(owner, GW_CHILD), a);
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), c);
+    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(c, GW_HWNDPREV), b);
+    EXPECT_EQ(GetWindow(b, GW_HWNDFIRST), a);
+    EXPECT_EQ(GetWindow(b, GW_HWNDLAST), c);
     EXPECT_EQ(GetWindow(inner, GW_HWNDNEXT), nullptr);
     EXPECT_EQ(GetDlgItem(owner, 11), b);
     EXPECT_EQ(GetDlgItem(owner, 13), nullptr) << "only immediate children";
@@ -243,9 +268,9 @@ TEST_F(Windows, TreeRelationsAndZOrder) {
     EXPECT_FALSE(IsChild(owner, popup)) << "owned is not a child";
     EXPECT_FALSE(IsChild(a, b));
 
-    ASSERT_TRUE(BringWindowToTop(a));
-    EXPECT_EQ(GetWindow(owner, GW_CHILD), a);
-    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), c);
+    ASSERT_TRUE(BringWindowToTop(c));
+    EXPECT_EQ(GetWindow(owner, GW_CHILD), c);
+    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), a);
     EXPECT_EQ(GetActiveWindow(), owner);
     // The owner came up, and the windows it owns stay above it.
     HWND unrelated = MakeTopLevel({0, 0, 5, 5}, WS_POPUP | WS_VISIBLE);
@@ -392,8 +417,8 @@ TEST_F(Windows, PlacementClipIsCutByAncestorsAndEmptyWhenHidden) {
 
 TEST_F(Windows, ChildWindowFromPointSearchesImmediateChildrenHiddenOrNot) {
     HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND hidden = MakeChild(top, 2, {40, 40, 60, 60}, WS_CHILD); // made first: on top
     HWND low = MakeChild(top, 1, {0, 0, 50, 50});
-    HWND hidden = MakeChild(top, 2, {40, 40, 60, 60}, WS_CHILD);
     MakeChild(low, 3, {0, 0, 10, 10});
     EXPECT_EQ(ChildWindowFromPoint(top, POINT{5, 5}), low);
     EXPECT_EQ(ChildWindowFromPoint(top, POINT{45, 45}), hidden);
@@ -417,10 +442,156 @@ TEST_F(Windows, MoveWindowReportsAndRepaints) {
 
     platform::PumpUntilIdle();
     ASSERT_TRUE(MoveWindow(top, 5, 5, 60, 70, TRUE));
-    platform::display::Surface* s = platform::display::SurfaceOf(top);
-    ASSERT_NE(s, nullptr);
+    platform::display::LockedSurface s = platform::display::LockSurface(top);
+    ASSERT_TRUE(s);
     EXPECT_EQ(s->width, 60);
     EXPECT_EQ(s->height, 70);
+}
+
+// Positions and sizes may be any int: what they make is clamped to +-2^30,
+// so that x + cx and nested origins never overflow.
+TEST_F(Windows, ExtremeRectanglesAreClampedInsteadOfOverflowing) {
+    const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const LONG kLimit = 1 << 30;
+    HWND top = CreateWindowEx(0, RecordingClass(), "", WS_POPUP | WS_VISIBLE, kMax - 5, kMin, 100,
+                              kMax, nullptr, 0, nullptr);
+    ASSERT_NE(top, nullptr);
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(top, &r));
+    EXPECT_EQ(Corners(r), (std::vector<LONG>{kLimit, -kLimit, kLimit, -1}));
+
+    ASSERT_TRUE(MoveWindow(top, kMax - 5, kMax - 5, 10, 10, FALSE));
+    HWND child = MakeChild(top, 1, {0, 0, 10, 10});
+    ASSERT_TRUE(MoveWindow(child, kMax, kMax, kMax, kMax, FALSE));
+    ASSERT_TRUE(GetWindowRect(child, &r));
+    EXPECT_EQ(Corners(r), (std::vector<LONG>{kLimit, kLimit, kLimit, kLimit}));
+    ASSERT_TRUE(MoveWindow(child, kMin, kMin, kMax, kMax, FALSE));
+    ASSERT_TRUE(GetClientRect(child, &r));
+    EXPECT_EQ(Corners(r), (std::vector<LONG>{0, 0, kLimit - 1, kLimit - 1}));
+    ASSERT_TRUE(GetWindowRect(child, &r));
+    EXPECT_EQ(Corners(r), (std::vector<LONG>{0, 0, kLimit - 1, kLimit - 1}));
+    EXPECT_EQ(LastOf(child, WM_MOVE)->lParam, MAKELPARAM(-kLimit, -kLimit));
+
+    POINT p{kMin, kMax};
+    ASSERT_TRUE(ScreenToClient(child, &p));
+    EXPECT_EQ(p.x, -kLimit);
+    ASSERT_TRUE(ClientToScreen(top, &p));
+    POINT q{kMax, kMin};
+    MapWindowPoints(top, nullptr, &q, 1);
+    EXPECT_EQ(q.x, kLimit);
+    EXPECT_EQ(q.y, -kLimit);
+}
+
+// Children listed from the top of the z-order.
+std::vector<HWND> ChildOrder(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        out.push_back(c);
+    return out;
+}
+
+TEST_F(Windows, SetWindowPosPutsAWindowBelowItsInsertAfter) {
+    HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND a = MakeChild(top, 1, {0, 0, 10, 10});
+    HWND b = MakeChild(top, 2, {0, 0, 10, 10});
+    HWND c = MakeChild(top, 3, {0, 0, 10, 10});
+    HWND elsewhere = MakeChild(a, 4, {0, 0, 5, 5});
+    ASSERT_EQ(ChildOrder(top), (std::vector<HWND>{a, b, c})) << "creation order";
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE;
+    struct Case {
+        HWND hwnd, insertAfter;
+        std::vector<HWND> order;
+    } cases[] = {
+        {c, HWND_TOP, {c, a, b}}, {c, HWND_BOTTOM, {a, b, c}}, {a, c, {b, c, a}},
+        {a, b, {b, a, c}},        {a, b, {b, a, c}}, // already there
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(SetWindowPos(k.hwnd, k.insertAfter, 0, 0, 0, 0, keep));
+        EXPECT_EQ(ChildOrder(top), k.order);
+    }
+    HWND stale = MakeChild(top, 5, {0, 0, 1, 1});
+    DestroyWindow(stale);
+    for (HWND bad : {elsewhere, stale, a})
+        EXPECT_FALSE(SetWindowPos(a, bad, 0, 0, 0, 0, keep)) << "not a sibling";
+    EXPECT_TRUE(SetWindowPos(a, stale, 0, 0, 0, 0, keep | SWP_NOZORDER)) << "ignored";
+    EXPECT_FALSE(SetWindowPos(a, nullptr, 0, 0, 0, 0, keep | SWP_SHOWWINDOW | SWP_HIDEWINDOW));
+    EXPECT_EQ(ChildOrder(top), (std::vector<HWND>{b, a, c}));
+}
+
+TEST_F(Windows, SetWindowPosKeepsOwnedWindowsAboveTheirOwnerAndActivates) {
+    HWND owner = MakeTopLevel({0, 0, 100, 100});
+    HWND owned = MakeTopLevel({10, 10, 20, 20}, WS_POPUP | WS_VISIBLE, owner);
+    HWND other = MakeTopLevel({200, 0, 300, 100});
+    using platform::core::TopLevelWindows;
+    ASSERT_EQ(TopLevelWindows(), (std::vector<HWND>{owner, owned, other}));
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE;
+    ASSERT_TRUE(SetWindowPos(owned, HWND_BOTTOM, 0, 0, 0, 0, keep | SWP_NOACTIVATE));
+    EXPECT_EQ(TopLevelWindows(), (std::vector<HWND>{owner, owned, other}))
+        << "never below its owner";
+    EXPECT_EQ(GetActiveWindow(), other);
+    ASSERT_TRUE(SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, keep));
+    EXPECT_EQ(TopLevelWindows(), (std::vector<HWND>{other, owner, owned}));
+    EXPECT_EQ(GetActiveWindow(), owner);
+    ASSERT_TRUE(SetWindowPos(owner, other, 0, 0, 0, 0, keep | SWP_NOACTIVATE));
+    EXPECT_EQ(TopLevelWindows(), (std::vector<HWND>{owner, owned, other}))
+        << "the owned window moves with its owner";
+    SetWindowPos(owner, owned, 0, 0, 0, 0, keep | SWP_NOACTIVATE);
+    EXPECT_EQ(TopLevelWindows(), (std::vector<HWND>{owner, owned, other}))
+        << "never below what it owns";
+}
+
+TEST_F(Windows, SetWindowPosMessagesFlagsAndTheChangingHandler) {
+    HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND child = MakeChild(top, 1, {10, 10, 30, 30});
+    platform::PumpUntilIdle();
+    ClearLog();
+    std::vector<WINDOWPOS> changing;
+    Handle(child, WM_WINDOWPOSCHANGING, [&](HWND, UINT, WPARAM, LPARAM lp) -> LRESULT {
+        changing.push_back(*reinterpret_cast<WINDOWPOS*>(lp));
+        return 0;
+    });
+    ASSERT_TRUE(SetWindowPos(child, nullptr, 5, 6, 7, 8, SWP_NOZORDER));
+    EXPECT_EQ(MessagesOf(child, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE,
+                                 WM_SHOWWINDOW}),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    ASSERT_EQ(changing.size(), 1u);
+    EXPECT_EQ(changing[0].hwnd, child);
+    EXPECT_EQ((std::vector<int>{changing[0].x, changing[0].y, changing[0].cx, changing[0].cy}),
+              (std::vector<int>{5, 6, 7, 8}));
+    EXPECT_EQ(LastOf(child, WM_MOVE)->lParam, MAKELPARAM(5, 6));
+    RECT r;
+    EXPECT_TRUE(GetUpdateRect(top, &r, FALSE)) << "the uncovered part of the parent";
+
+    // Kept position and size: no WM_MOVE, no WM_SIZE, nothing invalidated.
+    platform::PumpUntilIdle();
+    ClearLog();
+    ASSERT_TRUE(
+        SetWindowPos(child, nullptr, 50, 50, 50, 50, SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(MessagesOf(child, {WM_MOVE, WM_SIZE}), std::vector<UINT>{});
+    GetWindowRect(child, &r);
+    EXPECT_EQ(Corners(r), (std::vector<LONG>{5, 6, 12, 14}));
+    EXPECT_FALSE(GetUpdateRect(child, &r, FALSE));
+
+    // The handler may change what happens.
+    Handle(child, WM_WINDOWPOSCHANGING, [](HWND, UINT, WPARAM, LPARAM lp) -> LRESULT {
+        reinterpret_cast<WINDOWPOS*>(lp)->cx = 40;
+        return 0;
+    });
+    ASSERT_TRUE(SetWindowPos(child, nullptr, 0, 0, 20, 20, SWP_NOZORDER | SWP_NOREDRAW));
+    GetClientRect(child, &r);
+    EXPECT_EQ(Corners(r), (std::vector<LONG>{0, 0, 40, 20}));
+    EXPECT_FALSE(GetUpdateRect(child, &r, FALSE)) << "SWP_NOREDRAW";
+
+    // Showing and hiding without WM_SHOWWINDOW.
+    ClearLog();
+    ASSERT_TRUE(SetWindowPos(child, nullptr, 0, 0, 0, 0,
+                             SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW));
+    EXPECT_FALSE(IsWindowVisible(child));
+    ASSERT_TRUE(SetWindowPos(child, nullptr, 0, 0, 0, 0,
+                             SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW));
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_TRUE(GetUpdateRect(child, &r, FALSE)) << "shown: repainted";
+    EXPECT_EQ(CountOf(child, WM_SHOWWINDOW), 0);
 }
 
 TEST_F(Windows, ShowAndEnable) {

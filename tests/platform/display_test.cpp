@@ -4,7 +4,9 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -85,8 +87,8 @@ TEST_F(Display, ADepthChangeRemakesSurfacesAndRepaintsEveryWindow) {
     SIZE screen = display::ScreenSize();
     EXPECT_EQ(changes[0].first, 15u);
     EXPECT_EQ(changes[0].second, MAKELPARAM(screen.cx, screen.cy));
-    EXPECT_EQ(display::SurfaceOf(top)->format, display::PixelFormat::Rgb555);
-    EXPECT_EQ(display::SurfaceOf(child), nullptr) << "children draw on their top-level's surface";
+    EXPECT_EQ(display::LockSurface(top)->format, display::PixelFormat::Rgb555);
+    EXPECT_FALSE(display::LockSurface(child)) << "children draw on their top-level's surface";
     platform::PumpUntilIdle(2000);
     EXPECT_EQ(Count(top, WM_PAINT), paints + 1);
     EXPECT_EQ(Count(child, WM_PAINT), childPaints + 1);
@@ -97,17 +99,21 @@ TEST_F(Display, ADepthChangeRemakesSurfacesAndRepaintsEveryWindow) {
 
 TEST_F(Display, SurfacesFollowTheClientSizeAndCaptureFailsForStaleWindows) {
     HWND top = MakeTop(0, 0, 30, 20);
-    display::Surface* s = display::SurfaceOf(top);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->width, 30);
-    EXPECT_EQ(s->height, 20);
+    {
+        display::LockedSurface s = display::LockSurface(top);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->width, 30);
+        EXPECT_EQ(s->height, 20);
+    }
     HDC dc = GetDC(top);
     SetPixel(dc, 1, 1, RGB(1, 2, 3));
     ReleaseDC(top, dc);
     MoveWindow(top, 0, 0, 12, 40, FALSE);
-    s = display::SurfaceOf(top);
-    EXPECT_EQ(s->width, 12);
-    EXPECT_EQ(s->height, 40);
+    {
+        display::LockedSurface s = display::LockSurface(top);
+        EXPECT_EQ(s->width, 12);
+        EXPECT_EQ(s->height, 40);
+    }
     display::Image img;
     ASSERT_TRUE(display::CaptureClient(top, &img));
     EXPECT_EQ(img.width, 12);
@@ -115,7 +121,7 @@ TEST_F(Display, SurfacesFollowTheClientSizeAndCaptureFailsForStaleWindows) {
     EXPECT_EQ(img.At(1, 1), 0x010203u) << "what fits is kept";
     DestroyWindow(top);
     EXPECT_FALSE(display::CaptureClient(top, &img));
-    EXPECT_EQ(display::SurfaceOf(top), nullptr);
+    EXPECT_FALSE(display::LockSurface(top));
 }
 
 // Reads a PNG back with libpng as 0x00RRGGBB pixels.
@@ -193,6 +199,41 @@ TEST_F(Display, AWakeBeforeTheWaitIsNotLost) {
     });
     EXPECT_TRUE(b.WaitForEvents(5000));
     waker.join();
+}
+
+// A surface held through LockSurface cannot be replaced under its reader:
+// another thread (a backend presenting it) reads whole surfaces while the
+// user-interface thread resizes, changes the depth and destroys the window.
+TEST_F(Display, SurfacesReadFromAnotherThreadStayWholeWhileReplaced) {
+    HWND top = MakeTop(0, 0, 40, 30);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            if (display::LockedSurface s = display::LockSurface(top)) {
+                bool whole = s->stride == s->width * display::BytesPerPixel(s->format) &&
+                             s->bits.size() == std::size_t(s->stride) * std::size_t(s->height);
+                torn += whole ? 0 : 1;
+                std::uint32_t sum = 0;
+                for (std::uint8_t b : s->bits)
+                    sum += b;
+                (void)sum;
+                ++reads;
+            }
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 300 || (reads.load() < 20 && i < 100000); ++i) {
+        MoveWindow(top, 0, 0, 10 + i % 50, 10 + i % 37, FALSE);
+        if (i % 25 == 0)
+            display::SetDepth(i % 50 == 0 ? 16 : 32);
+    }
+    DestroyWindow(top);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GE(reads.load(), 20);
+    EXPECT_FALSE(display::LockSurface(top));
 }
 
 } // namespace

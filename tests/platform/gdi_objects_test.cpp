@@ -1,7 +1,9 @@
 // Handles, stock objects, selection, deletion, live counts and contexts.
 #include "support/GdiTest.h"
 
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 using namespace gdisupport;
 
@@ -53,6 +55,28 @@ TEST_F(GdiObjects, EveryKindIsCountedWhileAliveAndStaleHandlesFail) {
     // Made-up values are never taken for objects.
     EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(std::uintptr_t(0x1234))));
     EXPECT_EQ(GdiLiveCount(GdiKind::DC), dcs);
+}
+
+// A stale handle must not come back to life when its slot is reused, however
+// many objects were made and deleted in between. The hook stands in for the
+// create/delete pairs (2^24 - 1 of them wrapped the old 24-bit generation).
+TEST_F(GdiObjects, StaleHandlesStayStaleWhenTheirSlotIsReusedAfterManyGenerations) {
+    for (std::uint32_t pairs : {(1u << 24) - 1, 1u << 24, (1u << 31) + 12345u}) {
+        SCOPED_TRACE(pairs);
+        HPEN stale = CreatePen(PS_SOLID, 0, RGB(1, 2, 3));
+        ASSERT_TRUE(DeleteObject(stale));
+        platform::AgeFreeGdiSlots(pairs);
+        // Enough brushes to take every free slot, the stale pen's included.
+        int before = GdiLiveCount(GdiKind::Brush);
+        std::vector<HBRUSH> brushes;
+        for (int i = 0; i < 5000; ++i)
+            brushes.push_back(CreateSolidBrush(RGB(4, 5, 6)));
+        EXPECT_FALSE(DeleteObject(stale)) << "the stale pen deleted a brush";
+        EXPECT_EQ(SelectObject(nullptr, stale), nullptr);
+        EXPECT_EQ(GdiLiveCount(GdiKind::Brush), before + 5000);
+        for (HBRUSH b : brushes)
+            EXPECT_TRUE(DeleteObject(b));
+    }
 }
 
 TEST_F(GdiObjects, BadArgumentsMakeNothing) {

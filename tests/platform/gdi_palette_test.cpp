@@ -67,7 +67,9 @@ TEST_F(GdiPalette, TheHalftonePaletteHoldsTheCubeTheStaticColoursAndGreys) {
 }
 
 TEST_F(GdiPalette, RealisationCountsChangedEntries) {
-    HDC screen = GetDC(nullptr);
+    HWND active = MakeTop(0, 0, 10, 10);
+    ASSERT_EQ(GetActiveWindow(), active);
+    HDC screen = GetDC(active); // the active window's context realises in the foreground
     HPALETTE half = CreateHalftonePalette(screen);
     EXPECT_EQ(Realise(screen, half), 0u) << "nothing to realise at 32 bits";
 
@@ -96,7 +98,79 @@ TEST_F(GdiPalette, RealisationCountsChangedEntries) {
     EXPECT_EQ(RealizePalette(screen), 0u) << "the default palette is always in place";
     for (HPALETTE p : {half, other, another})
         DeleteObject(p);
+    ReleaseDC(active, screen);
+}
+
+// Only the active window's contexts realise in the foreground: memory
+// contexts, the screen's context and other windows' contexts realise in the
+// background, taking free entries only.
+TEST_F(GdiPalette, OnlyTheActiveWindowsContextsRealiseInTheForeground) {
+    display::SetDepth(8);
+    HWND inactive = MakeTop(0, 0, 10, 10);
+    HWND child = MakeChild(inactive, 0, 0, 5, 5);
+    HWND active = MakeTop(20, 0, 10, 10);
+    HWND activeChild = MakeChild(active, 0, 0, 5, 5);
+    ASSERT_EQ(GetActiveWindow(), active);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC inactiveDc = GetDC(inactive), childDc = GetDC(child), activeDc = GetDC(active),
+        activeChildDc = GetDC(activeChild);
+    HPALETTE half = CreateHalftonePalette(nullptr);
+    HPALETTE other = Foreign(100, 7);
+    struct Case {
+        const char* what;
+        HDC dc;
+        bool forceBackground;
+        bool foreground;
+    } cases[] = {
+        {"memory context", memory, false, false},
+        {"screen context", screen, false, false},
+        {"inactive window", inactiveDc, false, false},
+        {"child of an inactive window", childDc, false, false},
+        {"active window, forced background", activeDc, true, false},
+        {"active window", activeDc, false, true},
+        {"child of the active window", activeChildDc, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display::SetDepth(8); // resets the system palette
+        UINT first = Realise(activeDc, half);
+        ASSERT_GT(first, 0u);
+        UINT freeEntries = 236 - first;
+        ASSERT_LT(freeEntries, 100u);
+        EXPECT_EQ(Realise(c.dc, other, c.forceBackground), c.foreground ? 100u : freeEntries);
+    }
+    for (HDC dc : {inactiveDc, childDc, activeDc, activeChildDc})
+        ReleaseDC(WindowFromDC(dc), dc);
     ReleaseDC(nullptr, screen);
+    DeleteDC(memory);
+    DeleteObject(half);
+    DeleteObject(other);
+}
+
+// Activation asks the window to realise its palette: a window that realises
+// in its WM_QUERYNEWPALETTE handler does so in the foreground.
+TEST_F(GdiPalette, ActivationSendsQueryNewPaletteToTheNewActiveWindow) {
+    display::SetDepth(8);
+    HWND a = MakeTop(0, 0, 10, 10);
+    HWND b = MakeTop(20, 0, 10, 10);
+    HPALETTE half = CreateHalftonePalette(nullptr);
+    UINT changed = 0;
+    std::vector<HWND> asked;
+    for (HWND w : {a, b})
+        On(w, WM_QUERYNEWPALETTE, [&](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+            asked.push_back(h);
+            HDC dc = GetDC(h);
+            changed = Realise(dc, half);
+            ReleaseDC(h, dc);
+            return changed > 0;
+        });
+    ASSERT_EQ(SetActiveWindow(a), b);
+    EXPECT_EQ(asked, std::vector<HWND>{a});
+    EXPECT_GT(changed, 0u) << "realised in the foreground while becoming active";
+    EXPECT_EQ(SetActiveWindow(a), a);
+    EXPECT_EQ(asked.size(), 1u) << "already active: not asked again";
+    DeleteObject(half);
 }
 
 TEST_F(GdiPalette, ForegroundChangesArePostedToEveryTopLevelWindow) {
@@ -109,12 +183,14 @@ TEST_F(GdiPalette, ForegroundChangesArePostedToEveryTopLevelWindow) {
             return 0;
         });
     platform::PumpUntilIdle(2000);
+    SetActiveWindow(a);
     HDC dc = GetDC(a);
     HPALETTE half = CreateHalftonePalette(dc);
     ASSERT_GT(Realise(dc, half), 0u);
     EXPECT_TRUE(got.empty()) << "posted, not sent";
     platform::PumpUntilIdle(2000);
-    EXPECT_EQ(got, (std::vector<std::pair<HWND, WPARAM>>{{a, WPARAM(a)}, {b, WPARAM(a)}}));
+    // Every top-level window, bottom of the z-order (b, now that a is active) first.
+    EXPECT_EQ(got, (std::vector<std::pair<HWND, WPARAM>>{{b, WPARAM(a)}, {a, WPARAM(a)}}));
     got.clear();
     EXPECT_EQ(Realise(dc, half), 0u);
     HPALETTE other = Foreign(5, 3);

@@ -1,6 +1,7 @@
 #include "support/TestWindows.h"
 
 #include "platform/core/Internal.h"
+#include "platform/core/Pump.h"
 
 #include <algorithm>
 #include <map>
@@ -127,6 +128,8 @@ HWND MakeChild(HWND parent, int id, RECT r, DWORD style, const char* cls) {
 }
 
 void ResetPlatform() {
+    platform::SetPreTranslateHook({});
+    platform::SetIdleHook({});
     for (;;) {
         auto tops = platform::core::TopLevelWindows();
         if (tops.empty())

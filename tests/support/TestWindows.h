@@ -67,7 +67,8 @@ HWND MakeTopLevel(RECT screenRect, DWORD style = WS_POPUP | WS_VISIBLE, HWND own
 HWND MakeChild(HWND parent, int id, RECT rect, DWORD style = WS_CHILD | WS_VISIBLE,
                const char* cls = nullptr);
 
-// Destroys every top-level window, lets go of buttons and modifier keys,
+// Removes the pump's hooks, destroys every top-level window (their timers
+// end with them), lets go of buttons and modifier keys,
 // releases the capture, empties the queue (WM_QUIT included) and lets the
 // message clock run.
 void ResetPlatform();

@@ -1,7 +1,8 @@
-// The core's shared state, handle encoding and tree helpers.
+// The window side's shared state, handle encoding and tree helpers.
 #include "platform/core/CoreState.h"
 
 #include "platform/display/Display.h"
+#include "platform/display/DisplayInternal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +25,18 @@ std::chrono::steady_clock::time_point ClockStart() {
 
 } // namespace
 
-State& S() {
+// What the display asks of the window side (implemented in Paint.cpp).
+display::internal::WindowSide& WindowSideOfCore();
+
+State& Core() {
     // Deliberately never destroyed (see the header).
     static State* const state = [] {
         auto* s = new State;
         ClockStart();
+        display::internal::ConnectWindowSide(&WindowSideOfCore());
         std::atexit([] {
-            std::lock_guard<std::mutex> lock(S().mu);
-            S().shutDown = true;
+            std::lock_guard<std::mutex> lock(Core().mu);
+            Core().queue.shutDown = true;
         });
         return s;
     }();
@@ -43,26 +48,35 @@ HWND MakeHandle(std::uint32_t index, std::uint32_t generation) {
     return reinterpret_cast<HWND>(v);
 }
 
-WindowRec* Find(HWND hwnd) {
+std::uint32_t SlotOf(HWND hwnd) {
+    return std::uint32_t((reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFF) - 1);
+}
+
+std::uint32_t NextGeneration(std::uint32_t gen, std::uint32_t steps) {
+    constexpr std::uint64_t kCycle = 0xFFFFFFFFull; // generations run 1 .. 2^32 - 1
+    return std::uint32_t((std::uint64_t(gen) - 1 + steps) % kCycle + 1);
+}
+
+WindowRec* LiveWindow(HWND hwnd) {
     auto v = reinterpret_cast<std::uintptr_t>(hwnd);
     if (v == 0 || ((v >> 24) & 0xFF) != kWindowTag)
         return nullptr;
     std::uint32_t slot = std::uint32_t(v & 0xFFFFFF);
-    if (slot == 0 || slot > S().windows.size())
+    if (slot == 0 || slot > Core().table.records.size())
         return nullptr;
-    WindowRec& w = S().windows[slot - 1];
+    WindowRec& w = Core().table.records[slot - 1];
     if (!w.live || w.generation != std::uint32_t(v >> 32))
         return nullptr;
     return &w;
 }
 
-WindowRec* FindUsable(HWND hwnd) {
-    WindowRec* w = Find(hwnd);
+WindowRec* UsableWindow(HWND hwnd) {
+    WindowRec* w = LiveWindow(hwnd);
     return w && !w->destroying ? w : nullptr;
 }
 
 bool OnUiThread() {
-    return !S().hasUiThread || S().uiThread == std::this_thread::get_id();
+    return !Core().table.hasUiThread || Core().table.uiThread == std::this_thread::get_id();
 }
 
 DWORD RealMs() {
@@ -73,7 +87,8 @@ DWORD RealMs() {
 }
 
 DWORD Now() {
-    return (S().clockFrozen ? S().frozenAt : RealMs()) + S().clockOffset;
+    const MessageClock& c = Core().clock;
+    return (c.frozen ? c.frozenAt : RealMs()) + c.offset;
 }
 
 bool IsTopLevel(const WindowRec& w) {
@@ -81,16 +96,16 @@ bool IsTopLevel(const WindowRec& w) {
 }
 
 HWND RootOf(HWND hwnd) {
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     while (w && !IsTopLevel(*w)) {
         hwnd = w->parent;
-        w = Find(hwnd);
+        w = LiveWindow(hwnd);
     }
     return w ? hwnd : nullptr;
 }
 
 bool IsVisibleChain(HWND hwnd) {
-    for (WindowRec* w = Find(hwnd); w; w = IsTopLevel(*w) ? nullptr : Find(w->parent)) {
+    for (WindowRec* w = LiveWindow(hwnd); w; w = IsTopLevel(*w) ? nullptr : LiveWindow(w->parent)) {
         if (!(w->style & WS_VISIBLE))
             return false;
         if (IsTopLevel(*w))
@@ -100,7 +115,7 @@ bool IsVisibleChain(HWND hwnd) {
 }
 
 bool IsEnabledChain(HWND hwnd) {
-    for (WindowRec* w = Find(hwnd); w; w = IsTopLevel(*w) ? nullptr : Find(w->parent)) {
+    for (WindowRec* w = LiveWindow(hwnd); w; w = IsTopLevel(*w) ? nullptr : LiveWindow(w->parent)) {
         if (w->style & WS_DISABLED)
             return false;
         if (IsTopLevel(*w))
@@ -110,7 +125,7 @@ bool IsEnabledChain(HWND hwnd) {
 }
 
 bool IsInSubtree(HWND hwnd, HWND root) {
-    for (WindowRec* w = Find(hwnd); w; w = IsTopLevel(*w) ? nullptr : Find(w->parent)) {
+    for (WindowRec* w = LiveWindow(hwnd); w; w = IsTopLevel(*w) ? nullptr : LiveWindow(w->parent)) {
         if (hwnd == root)
             return true;
         if (IsTopLevel(*w))
@@ -125,48 +140,59 @@ RECT NonClientInsets(const WindowRec&) {
 }
 
 RECT ClientRectOf(const WindowRec& w) {
+    // The rectangle is clamped, so its size cannot overflow.
     RECT in = NonClientInsets(w);
-    LONG cx = std::max<LONG>(0, w.rect.right - w.rect.left - in.left - in.right);
-    LONG cy = std::max<LONG>(0, w.rect.bottom - w.rect.top - in.top - in.bottom);
-    return RECT{0, 0, cx, cy};
+    long long cx = std::max(0LL, Width(w.rect) - in.left - in.right);
+    long long cy = std::max(0LL, Height(w.rect) - in.top - in.bottom);
+    return RectAt(0, 0, cx, cy);
 }
 
 POINT ClientOriginOnScreen(HWND hwnd) {
-    POINT p;
-    for (WindowRec* w = Find(hwnd); w; w = IsTopLevel(*w) ? nullptr : Find(w->parent)) {
+    long long x = 0, y = 0;
+    for (WindowRec* w = LiveWindow(hwnd); w; w = IsTopLevel(*w) ? nullptr : LiveWindow(w->parent)) {
         RECT in = NonClientInsets(*w);
-        p.x += w->rect.left + in.left;
-        p.y += w->rect.top + in.top;
+        x = ClampCoord(x + w->rect.left + in.left);
+        y = ClampCoord(y + w->rect.top + in.top);
+    }
+    return POINT{LONG(x), LONG(y)};
+}
+
+POINT ClientOriginInParent(HWND hwnd) {
+    POINT p = ClientOriginOnScreen(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
+    if (w && !IsTopLevel(*w)) {
+        POINT o = ClientOriginOnScreen(w->parent);
+        p = POINT{ClampCoord((long long)p.x - o.x), ClampCoord((long long)p.y - o.y)};
     }
     return p;
 }
 
 void PreOrder(HWND hwnd, std::vector<HWND>& out) {
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return;
     out.push_back(hwnd);
-    for (HWND c : w->children)
-        PreOrder(c, out);
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        PreOrder(*it, out);
 }
 
 std::vector<HWND>* SiblingList(HWND hwnd) {
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return nullptr;
     if (IsTopLevel(*w))
-        return &S().topLevels;
-    WindowRec* p = Find(w->parent);
+        return &Core().table.topLevels;
+    WindowRec* p = LiveWindow(w->parent);
     return p ? &p->children : nullptr;
 }
 
 void RaiseLocked(HWND hwnd) {
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     std::vector<HWND>* sib = SiblingList(hwnd);
     if (!w || !sib)
         return;
     auto ownedBy = [hwnd](HWND h) {
-        for (WindowRec* o = Find(h); o && o->owner; o = Find(o->owner))
+        for (WindowRec* o = LiveWindow(h); o && o->owner; o = LiveWindow(o->owner))
             if (o->owner == hwnd)
                 return true;
         return false;
@@ -181,51 +207,20 @@ void RaiseLocked(HWND hwnd) {
     *sib = std::move(rest);
 }
 
-bool RectEmpty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    return RectEmpty(r) ? RECT{} : r;
-}
-
-RECT Union(const RECT& a, const RECT& b) {
-    if (RectEmpty(a))
-        return b;
-    if (RectEmpty(b))
-        return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
-RECT Offset(RECT r, int dx, int dy) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
-    return r;
-}
-
-bool Contains(const RECT& r, POINT p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 void InvalidateLocked(HWND hwnd, const RECT* rc, bool erase) {
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return;
     RECT client = ClientRectOf(*w);
     RECT area = rc ? Intersect(*rc, client) : client;
-    if (RectEmpty(area))
+    if (IsEmpty(area))
         return;
     w->update = w->dirty ? Union(w->update, area) : area;
     w->dirty = true;
     w->erase = w->erase || erase;
     // The parent's painting covers its children, so they repaint after it.
     for (HWND c : w->children) {
-        WindowRec* cw = Find(c);
+        WindowRec* cw = LiveWindow(c);
         if (!cw || !(cw->style & WS_VISIBLE))
             continue;
         RECT in = NonClientInsets(*cw);
@@ -234,14 +229,10 @@ void InvalidateLocked(HWND hwnd, const RECT* rc, bool erase) {
     }
 }
 
-void InvalidateSubtreeLocked(HWND hwnd, bool erase) {
-    InvalidateLocked(hwnd, nullptr, erase);
-}
-
 void NotifyTopLevelChanged(HWND hwnd) {
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         if (!w || !IsTopLevel(*w))
             return;
     }
@@ -252,4 +243,24 @@ void WakeBackend() {
     display::ActiveBackend().Wake();
 }
 
+void KillTimersOfLocked(HWND hwnd) {
+    auto& list = Core().timers.list;
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [hwnd](const Timer& t) { return t.hwnd == hwnd; }),
+        list.end());
+}
+
 } // namespace platform::core::detail
+
+namespace platform {
+
+void AgeFreeWindowSlots(std::uint32_t pairs) {
+    using namespace core::detail;
+    auto lock = Locked();
+    for (std::uint32_t index : Core().table.freeSlots) {
+        WindowRec& w = Core().table.records[index];
+        w.generation = NextGeneration(w.generation, pairs);
+    }
+}
+
+} // namespace platform

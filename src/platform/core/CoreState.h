@@ -1,12 +1,16 @@
-// The state behind the core's windows, queue and input: private to the .cpp
-// files of platform/core.
+// The state behind the window side's windows, queue, input and timers:
+// private to the .cpp files of platform/core.
 //
-// Everything lives in one immortal object guarded by one mutex. The mutex is
-// never held while a window procedure, the display or the backend runs, so a
-// procedure may call back into any function here.
+// The state is split by concern (the window table, the message queue, the
+// input state, the modal stack, the timers and the message clock) and lives
+// in one immortal object guarded by one mutex. The mutex is never held while
+// a window procedure, GDI, the display or the backend runs, so a procedure
+// may call back into any function here.
 #pragma once
 
+#include "platform/base/Rect.h"
 #include "platform/core/Input.h"
+#include "platform/core/Pump.h"
 #include "platform/core/Window.h"
 
 #include <cstdint>
@@ -18,6 +22,16 @@
 #include <vector>
 
 namespace platform::core::detail {
+
+using platform::ClampCoord;
+using platform::Contains;
+using platform::Height;
+using platform::Intersect;
+using platform::IsEmpty;
+using platform::Offset;
+using platform::RectAt;
+using platform::Union;
+using platform::Width;
 
 struct WindowClass {
     std::string name;
@@ -45,9 +59,11 @@ struct WindowRec {
     HWND owner = nullptr;       // top-level windows only
     std::vector<HWND> children; // bottom of the z-order first
     // Window rectangle: in the parent's client coordinates, or on the screen
-    // for a top-level window.
+    // for a top-level window. Clamped (platform/base/Rect.h).
     RECT rect;
     std::string text;
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
     // The update region as bounds in client coordinates.
     bool dirty = false;
     bool erase = false;
@@ -58,43 +74,39 @@ struct WindowRec {
     std::vector<std::uint8_t> extra;
 };
 
+// Windows and classes, and the thread that owns them.
+struct WindowTable {
+    std::deque<WindowRec> records;       // slot index -> record (stable addresses)
+    std::deque<std::uint32_t> freeSlots; // oldest first
+    std::deque<std::unique_ptr<WindowClass>> classes;
+    ATOM nextAtom = 0xC000;
+    std::vector<HWND> topLevels; // bottom of the z-order first
+    bool hasUiThread = false;
+    std::thread::id uiThread;
+};
+
 // A raw input event waiting to be routed.
 struct RawInput {
-    enum Kind { Move, Button, Key, Char } kind = Move;
+    enum Kind { Move, Button, Key, Char, Activation } kind = Move;
     POINT pt;
     MouseButton button = MouseButton::Left;
     bool down = false;
     UINT key = 0;
     bool alt = false;
+    HWND hwnd = nullptr; // Activation: the window the window system activated
     DWORD time = 0;
 };
 
-struct ModalFrame {
-    HWND hwnd = nullptr;
-    bool ended = false;
-    bool hasResult = false;
-    int result = -1;
-};
-
-struct State {
-    std::mutex mu;
-
-    std::deque<WindowRec> windows; // slot index -> record (stable addresses)
-    std::vector<std::uint32_t> freeSlots;
-    std::deque<std::unique_ptr<WindowClass>> classes;
-    ATOM nextAtom = 0xC000;
-    std::vector<HWND> topLevels; // bottom of the z-order first
-
-    bool hasUiThread = false;
-    std::thread::id uiThread;
-
+struct MessageQueue {
     std::deque<MSG> posted; // PostMessage, TranslateMessage
     std::deque<MSG> ready;  // routed input not yet retrieved
     std::deque<RawInput> raw;
     bool quitPending = false;
     int quitCode = 0;
     bool shutDown = false; // set at process exit: posting fails from then on
+};
 
+struct InputState {
     HWND focus = nullptr;
     HWND active = nullptr;
     HWND capture = nullptr;
@@ -108,26 +120,70 @@ struct State {
     UINT clickMsg = 0;
     DWORD clickTime = 0;
     POINT clickPt;
+};
 
-    std::vector<ModalFrame*> modal; // innermost last
-    DWORD clockOffset = 0;
-    bool clockFrozen = false;
+struct ModalFrame {
+    HWND hwnd = nullptr;
+    bool ended = false;
+    bool hasResult = false;
+    int result = -1;
+};
+
+struct ModalStack {
+    std::vector<ModalFrame*> frames; // innermost last
+};
+
+struct Timer {
+    HWND hwnd = nullptr; // null: a thread timer
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    DWORD due = 0; // message-clock time of the next WM_TIMER
+};
+
+struct Timers {
+    std::vector<Timer> list; // in the order they were set
+    UINT_PTR nextThreadId = 1;
+};
+
+struct MessageClock {
+    DWORD offset = 0;
+    bool frozen = false;
     DWORD frozenAt = 0;
+};
+
+struct State {
+    std::mutex mu;
+    WindowTable table;
+    MessageQueue queue;
+    InputState input;
+    ModalStack modal;
+    Timers timers;
+    MessageClock clock;
+    PreTranslateHook preTranslate;
+    IdleHook idle;
 };
 
 // The one state object, made on first use and never destroyed: worker
 // threads may still post while the process exits.
-State& S();
+State& Core();
 using Lock = std::unique_lock<std::mutex>;
 inline Lock Locked() {
-    return Lock(S().mu);
+    return Lock(Core().mu);
 }
 
 // --- Helpers; the caller holds the mutex ----------------------------------------
 
+// The record of a live window (one being destroyed included); null for a
+// stale or foreign handle.
+WindowRec* LiveWindow(HWND hwnd);
+// The record of a live window that is not being destroyed.
+WindowRec* UsableWindow(HWND hwnd);
 HWND MakeHandle(std::uint32_t index, std::uint32_t generation);
-WindowRec* Find(HWND hwnd);       // null unless live
-WindowRec* FindUsable(HWND hwnd); // live and not being destroyed
+// The slot a window handle names (whether or not it is live).
+std::uint32_t SlotOf(HWND hwnd);
+// The generation steps reuses after gen: 1 .. 2^32 - 1 in a cycle, never 0.
+std::uint32_t NextGeneration(std::uint32_t gen, std::uint32_t steps = 1);
 bool OnUiThread();
 DWORD Now();    // the message clock
 DWORD RealMs(); // milliseconds since the clock started
@@ -138,10 +194,14 @@ bool IsVisibleChain(HWND hwnd);         // the window and its ancestors are visi
 bool IsEnabledChain(HWND hwnd);         // neither the window nor an ancestor is disabled
 bool IsInSubtree(HWND hwnd, HWND root); // hwnd is root or a descendant of it
 RECT ClientRectOf(const WindowRec& w);  // origin 0, 0
-POINT ClientOriginOnScreen(HWND hwnd);
+POINT ClientOriginOnScreen(HWND hwnd);  // clamped
+// Client (0, 0) in the parent's client coordinates (on the screen for a
+// top-level window): what WM_MOVE reports.
+POINT ClientOriginInParent(HWND hwnd);
 // Non-client borders (left, top, right, bottom thickness). None yet.
 RECT NonClientInsets(const WindowRec& w);
-void PreOrder(HWND hwnd, std::vector<HWND>& out); // the window, then its descendants
+// The window, then its descendants, children from the top of the z-order.
+void PreOrder(HWND hwnd, std::vector<HWND>& out);
 // Siblings of hwnd, bottom of the z-order first (the top-level list for a
 // top-level window).
 std::vector<HWND>* SiblingList(HWND hwnd);
@@ -151,35 +211,38 @@ std::vector<HWND>* SiblingList(HWND hwnd);
 void RaiseLocked(HWND hwnd);
 
 // Adds rc (client coordinates of hwnd, null = all) to the update region of the
-// window and of its visible children under it. Returns whether anything
-// became dirty.
+// window and of its visible children under it.
 void InvalidateLocked(HWND hwnd, const RECT* rc, bool erase);
-void InvalidateSubtreeLocked(HWND hwnd, bool erase);
-
-// Rectangle helpers.
-bool RectEmpty(const RECT& r);
-RECT Intersect(const RECT& a, const RECT& b);
-RECT Union(const RECT& a, const RECT& b);
-RECT Offset(RECT r, int dx, int dy);
-bool Contains(const RECT& r, POINT p);
 
 // --- Helpers that take the mutex themselves --------------------------------------
 
 // Makes root the active window (how: WA_ACTIVE or WA_CLICKACTIVE). Sends
-// WM_ACTIVATE to the old and new windows.
+// WM_ACTIVATE to the old window, then WM_QUERYNEWPALETTE and WM_ACTIVATE to
+// the new one; the focus stays where it was until the new window takes it,
+// so that WM_KILLFOCUS and WM_SETFOCUS name each other.
 HWND Activate(HWND root, WORD how);
 // Activates the owner of a window that stops being active (hidden or
 // destroyed), or the topmost other visible top-level window, or nothing.
 void PassActivation(HWND leaving);
-// Releases capture and focus held inside the subtree of hwnd.
+// Releases the capture held inside the subtree of hwnd.
+void ReleaseCaptureHeldBy(HWND hwnd);
+// Moves a focus held inside the subtree of hwnd to the parent of hwnd (to
+// nowhere for a top-level window, or when the parent cannot take it).
+void MoveFocusOutOf(HWND hwnd);
+// What hiding or destroying hwnd does to input, in the platform's order: the
+// capture is released, an active window passes activation on (the newly
+// active window may take the focus from inside hwnd), and a focus still
+// inside moves out.
 void ReleaseInputHeldBy(HWND hwnd);
-// Tells the backend that a top-level window moved, changed size, visibility or
-// title.
+// Tells the backend that a top-level window moved, changed size, visibility,
+// title or icon.
 void NotifyTopLevelChanged(HWND hwnd);
 // Wakes a GetMessage waiting in the backend.
 void WakeBackend();
-// Routes the oldest raw input event into messages waiting in S().ready.
+// Routes the oldest raw input event into messages waiting in the queue.
 // False when no raw input was queued.
 bool RouteNextInput();
+// Drops a destroyed window's timers.
+void KillTimersOfLocked(HWND hwnd);
 
 } // namespace platform::core::detail

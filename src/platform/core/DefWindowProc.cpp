@@ -1,5 +1,6 @@
 // The default handling of window messages.
 #include "platform/core/CoreState.h"
+#include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -9,18 +10,32 @@ using namespace platform::core::detail;
 
 namespace {
 
-// A class brush may be a system colour index + 1 instead of a brush.
-HBRUSH BackgroundBrush(HBRUSH brush) {
-    auto v = reinterpret_cast<std::uintptr_t>(brush);
-    if (v >= 1 && v <= 31)
-        return GetSysColorBrush(int(v - 1));
-    return brush;
+// Stores an icon (WM_SETICON) and returns the one it replaces; tells the
+// backend about a top-level window's icons.
+LRESULT SetIcon(HWND hwnd, WPARAM which, HICON icon) {
+    HICON old, big, small;
+    bool topLevel;
+    {
+        auto lock = Locked();
+        WindowRec* w = LiveWindow(hwnd);
+        if (!w || (which != ICON_SMALL && which != ICON_BIG))
+            return 0;
+        HICON& slot = which == ICON_BIG ? w->bigIcon : w->smallIcon;
+        old = slot;
+        slot = icon;
+        big = w->bigIcon;
+        small = w->smallIcon;
+        topLevel = IsTopLevel(*w);
+    }
+    if (topLevel && old != icon)
+        platform::display::ActiveBackend().IconChanged(hwnd, big, small);
+    return reinterpret_cast<LRESULT>(old);
 }
 
 LRESULT SetText(HWND hwnd, const char* text) {
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         if (!w)
             return FALSE;
         w->text = text ? text : "";
@@ -45,7 +60,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!buffer || wParam == 0)
             return 0;
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         if (!w) {
             buffer[0] = '\0';
             return 0;
@@ -57,7 +72,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH: {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         return w ? LRESULT(w->text.size()) : 0;
     }
     case WM_CLOSE:
@@ -68,13 +83,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT rc;
         {
             auto lock = Locked();
-            WindowRec* w = Find(hwnd);
+            WindowRec* w = LiveWindow(hwnd);
             if (!w || !w->cls->background)
                 return 0;
             brush = w->cls->background;
             rc = ClientRectOf(*w);
         }
-        FillRect(reinterpret_cast<HDC>(wParam), &rc, BackgroundBrush(brush));
+        // FillRect also takes the "system colour index + 1" a class may give.
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
         return 1;
     }
     case WM_PAINT: {
@@ -96,7 +112,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         HCURSOR cursor = nullptr;
         {
             auto lock = Locked();
-            WindowRec* w = Find(hwnd);
+            WindowRec* w = LiveWindow(hwnd);
             if (!w)
                 return FALSE;
             if (!IsTopLevel(*w))
@@ -125,7 +141,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         HWND parent = nullptr;
         {
             auto lock = Locked();
-            WindowRec* w = Find(hwnd);
+            WindowRec* w = LiveWindow(hwnd);
             if (w && !IsTopLevel(*w))
                 parent = w->parent;
         }
@@ -133,6 +149,36 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam))
                 return r;
         return MA_ACTIVATE;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+        RECT client;
+        POINT origin;
+        {
+            auto lock = Locked();
+            WindowRec* w = LiveWindow(hwnd);
+            if (!w || !wp)
+                return 0;
+            client = ClientRectOf(*w);
+            origin = ClientOriginInParent(hwnd);
+        }
+        if (!(wp->flags & SWP_NOMOVE))
+            SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+        if (!(wp->flags & SWP_NOSIZE))
+            SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+        return 0;
+    }
+    case WM_SETICON:
+        return SetIcon(hwnd, wParam, reinterpret_cast<HICON>(lParam));
+    case WM_GETICON: {
+        auto lock = Locked();
+        WindowRec* w = LiveWindow(hwnd);
+        if (!w)
+            return 0;
+        HICON icon = wParam == ICON_BIG     ? w->bigIcon
+                     : wParam == ICON_SMALL ? (w->smallIcon ? w->smallIcon : w->bigIcon)
+                                            : nullptr;
+        return reinterpret_cast<LRESULT>(icon);
     }
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)

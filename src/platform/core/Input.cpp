@@ -21,15 +21,15 @@ void QueueRaw(const RawInput& in) {
         auto lock = Locked();
         RawInput e = in;
         e.time = Now();
-        auto& q = S().raw;
+        auto& q = Core().queue.raw;
         if (e.kind == RawInput::Move) {
-            S().cursorPos = e.pt;
+            Core().input.cursorPos = e.pt;
             if (!q.empty() && q.back().kind == RawInput::Move) {
                 q.back() = e;
                 return;
             }
         } else if (e.kind == RawInput::Button) {
-            S().cursorPos = e.pt;
+            Core().input.cursorPos = e.pt;
         }
         q.push_back(e);
         wake = !OnUiThread();
@@ -48,7 +48,7 @@ struct Hit {
 std::vector<std::pair<HWND, bool>> ChildrenAt(HWND hwnd, POINT screen) {
     std::vector<std::pair<HWND, bool>> out;
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return out;
     POINT o = ClientOriginOnScreen(hwnd);
@@ -56,7 +56,7 @@ std::vector<std::pair<HWND, bool>> ChildrenAt(HWND hwnd, POINT screen) {
     if (!Contains(ClientRectOf(*w), local))
         return out;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        WindowRec* c = Find(*it);
+        WindowRec* c = LiveWindow(*it);
         if ((c->style & WS_VISIBLE) && Contains(c->rect, local))
             out.emplace_back(*it, !(c->style & WS_DISABLED));
     }
@@ -82,13 +82,13 @@ std::optional<Hit> HitTest(POINT screen) {
     std::vector<HWND> tops;
     {
         auto lock = Locked();
-        tops = S().topLevels;
+        tops = Core().table.topLevels;
     }
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         bool candidate, enabled;
         {
             auto lock = Locked();
-            WindowRec* w = Find(*it);
+            WindowRec* w = LiveWindow(*it);
             candidate = w && (w->style & WS_VISIBLE) && Contains(w->rect, screen);
             enabled = w && !(w->style & WS_DISABLED);
         }
@@ -104,13 +104,13 @@ std::optional<Hit> HitTest(POINT screen) {
 
 WPARAM MouseKeyFlags() {
     WPARAM f = 0;
-    if (S().lbutton)
+    if (Core().input.lbutton)
         f |= MK_LBUTTON;
-    if (S().rbutton)
+    if (Core().input.rbutton)
         f |= MK_RBUTTON;
-    if (S().keys[VK_SHIFT] & 0x80)
+    if (Core().input.keys[VK_SHIFT] & 0x80)
         f |= MK_SHIFT;
-    if (S().keys[VK_CONTROL] & 0x80)
+    if (Core().input.keys[VK_CONTROL] & 0x80)
         f |= MK_CONTROL;
     return f;
 }
@@ -118,7 +118,7 @@ WPARAM MouseKeyFlags() {
 // Queues a routed mouse message for hwnd, with the point in its client
 // coordinates. Caller holds the mutex.
 void EmitMouse(HWND hwnd, UINT msg, POINT screen, DWORD time) {
-    if (!Find(hwnd))
+    if (!LiveWindow(hwnd))
         return;
     POINT o = ClientOriginOnScreen(hwnd);
     MSG m;
@@ -128,12 +128,12 @@ void EmitMouse(HWND hwnd, UINT msg, POINT screen, DWORD time) {
     m.lParam = MAKELPARAM(screen.x - o.x, screen.y - o.y);
     m.time = time;
     m.pt = screen;
-    S().ready.push_back(m);
+    Core().queue.ready.push_back(m);
 }
 
 HWND CaptureWindow() {
-    HWND c = S().capture;
-    return Find(c) ? c : nullptr;
+    HWND c = Core().input.capture;
+    return LiveWindow(c) ? c : nullptr;
 }
 
 void RouteMouse(const RawInput& e) {
@@ -145,7 +145,8 @@ void RouteMouse(const RawInput& e) {
         target = CaptureWindow();
         captured = target != nullptr;
         if (e.kind == RawInput::Button) {
-            (e.button == platform::MouseButton::Left ? S().lbutton : S().rbutton) = e.down;
+            (e.button == platform::MouseButton::Left ? Core().input.lbutton
+                                                     : Core().input.rbutton) = e.down;
         }
     }
     if (!captured) {
@@ -188,7 +189,7 @@ void RouteMouse(const RawInput& e) {
             bool needs;
             {
                 auto lock = Locked();
-                needs = Find(root) && S().active != root;
+                needs = LiveWindow(root) && Core().input.active != root;
             }
             if (needs)
                 Activate(root, WA_CLICKACTIVE);
@@ -200,11 +201,11 @@ void RouteMouse(const RawInput& e) {
         return;
 
     auto lock = Locked();
-    WindowRec* w = Find(target);
+    WindowRec* w = LiveWindow(target);
     if (!w)
         return;
     UINT msg = downMsg;
-    auto& s = S();
+    InputState& s = Core().input;
     if ((w->cls->style & CS_DBLCLKS) && s.clickValid && s.clickWnd == target &&
         s.clickMsg == downMsg && e.time - s.clickTime <= kDoubleClickMs &&
         std::abs(e.pt.x - s.clickPt.x) <= kDoubleClickSlop &&
@@ -223,7 +224,7 @@ void RouteMouse(const RawInput& e) {
 
 void RouteKey(const RawInput& e) {
     auto lock = Locked();
-    auto& s = S();
+    InputState& s = Core().input;
     BYTE& state = s.keys[e.key & 0xFF];
     bool wasDown = (state & 0x80) != 0;
     if (e.kind == RawInput::Key) {
@@ -235,11 +236,11 @@ void RouteKey(const RawInput& e) {
             state &= ~BYTE(0x80);
         }
     }
-    HWND target = Find(s.focus) ? s.focus : nullptr;
+    HWND target = LiveWindow(s.focus) ? s.focus : nullptr;
     bool system = e.alt;
     if (!target) {
         // With no focus window, keys reach the active window as system keys.
-        target = Find(s.active) ? s.active : nullptr;
+        target = LiveWindow(s.active) ? s.active : nullptr;
         system = true;
     }
     if (!target)
@@ -268,15 +269,16 @@ void RouteKey(const RawInput& e) {
             lp |= 1u << 31;
         m.lParam = LPARAM(lp);
     }
-    s.ready.push_back(m);
+    Core().queue.ready.push_back(m);
 }
 
-// Sends WM_KILLFOCUS / WM_SETFOCUS for a focus change to hwnd (may be null).
+// Sends WM_KILLFOCUS / WM_SETFOCUS for a focus change to hwnd (may be null),
+// each naming the other window.
 HWND MoveFocus(HWND hwnd) {
     HWND old;
     {
         auto lock = Locked();
-        old = Find(S().focus) ? S().focus : nullptr;
+        old = LiveWindow(Core().input.focus) ? Core().input.focus : nullptr;
         if (old == hwnd)
             return old;
     }
@@ -284,13 +286,38 @@ HWND MoveFocus(HWND hwnd) {
         SendMessage(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
     {
         auto lock = Locked();
-        if (hwnd && !FindUsable(hwnd))
+        if (hwnd && !UsableWindow(hwnd))
             return old;
-        S().focus = hwnd;
+        Core().input.focus = hwnd;
     }
     if (hwnd)
         SendMessage(hwnd, WM_SETFOCUS, WPARAM(old), 0);
     return old;
+}
+
+// The window system activated root, or with null a window of another
+// program.
+void RouteActivation(HWND root) {
+    if (root) {
+        bool ok;
+        {
+            auto lock = Locked();
+            WindowRec* w = UsableWindow(root);
+            ok = w && IsTopLevel(*w) && IsVisibleChain(root) && IsEnabledChain(root);
+        }
+        if (ok)
+            Activate(root, WA_ACTIVE);
+        return;
+    }
+    HWND old;
+    {
+        auto lock = Locked();
+        old = LiveWindow(Core().input.active) ? Core().input.active : nullptr;
+        Core().input.active = nullptr;
+    }
+    if (old)
+        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    MoveFocus(nullptr);
 }
 
 } // namespace
@@ -301,13 +328,15 @@ bool RouteNextInput() {
     RawInput e;
     {
         auto lock = Locked();
-        if (S().raw.empty())
+        if (Core().queue.raw.empty())
             return false;
-        e = S().raw.front();
-        S().raw.pop_front();
+        e = Core().queue.raw.front();
+        Core().queue.raw.pop_front();
     }
     if (e.kind == RawInput::Move || e.kind == RawInput::Button)
         RouteMouse(e);
+    else if (e.kind == RawInput::Activation)
+        RouteActivation(e.hwnd);
     else
         RouteKey(e);
     return true;
@@ -317,25 +346,30 @@ HWND Activate(HWND root, WORD how) {
     HWND old;
     {
         auto lock = Locked();
-        if (!FindUsable(root))
+        if (!UsableWindow(root))
             return nullptr;
-        old = Find(S().active) ? S().active : nullptr;
+        old = LiveWindow(Core().input.active) ? Core().input.active : nullptr;
         if (old == root)
             return old;
-        S().active = root;
+        Core().input.active = root;
         RaiseLocked(root);
     }
-    if (old) {
+    if (old)
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(root));
-        HWND focus;
-        {
-            auto lock = Locked();
-            focus = IsInSubtree(S().focus, old) ? S().focus : nullptr;
-        }
-        if (focus)
-            MoveFocus(nullptr);
-    }
+    // The new window may realise its palette in the foreground now.
+    SendMessage(root, WM_QUERYNEWPALETTE, 0, 0);
     SendMessage(root, WM_ACTIVATE, MAKEWPARAM(how, 0), LPARAM(old));
+    // The focus stayed where it was so that the window taking it (usually
+    // in DefWindowProc's answer to WM_ACTIVATE) is named in WM_KILLFOCUS; a
+    // focus left outside the active window now goes.
+    HWND stranded;
+    {
+        auto lock = Locked();
+        HWND focus = Core().input.focus;
+        stranded = LiveWindow(focus) && RootOf(focus) != Core().input.active ? focus : nullptr;
+    }
+    if (stranded)
+        MoveFocus(nullptr);
     return old;
 }
 
@@ -343,17 +377,18 @@ void PassActivation(HWND leaving) {
     HWND next = nullptr;
     {
         auto lock = Locked();
-        if (S().active != leaving)
+        if (Core().input.active != leaving)
             return;
-        S().active = nullptr;
+        Core().input.active = nullptr;
         auto usable = [leaving](HWND h) {
-            WindowRec* w = FindUsable(h);
+            WindowRec* w = UsableWindow(h);
             return w && h != leaving && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
         };
-        WindowRec* w = Find(leaving);
+        WindowRec* w = LiveWindow(leaving);
         if (w && usable(w->owner))
             next = w->owner;
-        for (auto it = S().topLevels.rbegin(); !next && it != S().topLevels.rend(); ++it)
+        for (auto it = Core().table.topLevels.rbegin();
+             !next && it != Core().table.topLevels.rend(); ++it)
             if (usable(*it))
                 next = *it;
     }
@@ -362,21 +397,46 @@ void PassActivation(HWND leaving) {
         Activate(next, WA_ACTIVE);
 }
 
-void ReleaseInputHeldBy(HWND hwnd) {
-    HWND capture = nullptr, focus = nullptr;
+void ReleaseCaptureHeldBy(HWND hwnd) {
+    HWND capture = nullptr;
     {
         auto lock = Locked();
-        if (IsInSubtree(S().capture, hwnd)) {
-            capture = S().capture;
-            S().capture = nullptr;
+        if (IsInSubtree(Core().input.capture, hwnd)) {
+            capture = Core().input.capture;
+            Core().input.capture = nullptr;
         }
-        if (IsInSubtree(S().focus, hwnd))
-            focus = S().focus;
     }
-    if (capture)
+    if (capture) {
+        display::ActiveBackend().CaptureChanged(nullptr);
         SendMessage(capture, WM_CAPTURECHANGED, 0, 0);
-    if (focus)
-        MoveFocus(nullptr);
+    }
+}
+
+void MoveFocusOutOf(HWND hwnd) {
+    HWND to = nullptr;
+    {
+        auto lock = Locked();
+        if (!IsInSubtree(Core().input.focus, hwnd))
+            return;
+        // A child's parent takes the focus, as long as it can hold it.
+        WindowRec* w = LiveWindow(hwnd);
+        if (w && !IsTopLevel(*w) && UsableWindow(w->parent) && IsVisibleChain(w->parent) &&
+            IsEnabledChain(w->parent))
+            to = w->parent;
+    }
+    MoveFocus(to);
+}
+
+void ReleaseInputHeldBy(HWND hwnd) {
+    ReleaseCaptureHeldBy(hwnd);
+    bool wasActive;
+    {
+        auto lock = Locked();
+        wasActive = Core().input.active == hwnd;
+    }
+    if (wasActive)
+        PassActivation(hwnd);
+    MoveFocusOutOf(hwnd);
 }
 
 } // namespace platform::core::detail
@@ -395,13 +455,13 @@ HWND SetFocus(HWND hwnd) {
     HWND root = nullptr;
     {
         auto lock = Locked();
-        before = Find(S().focus) ? S().focus : nullptr;
+        before = LiveWindow(Core().input.focus) ? Core().input.focus : nullptr;
         if (hwnd) {
-            if (!FindUsable(hwnd) || !OnUiThread() || !IsVisibleChain(hwnd) ||
+            if (!UsableWindow(hwnd) || !OnUiThread() || !IsVisibleChain(hwnd) ||
                 !IsEnabledChain(hwnd))
                 return nullptr;
             root = RootOf(hwnd);
-            if (S().active == root)
+            if (Core().input.active == root)
                 root = nullptr;
         }
     }
@@ -415,14 +475,14 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() {
     auto lock = Locked();
-    return Find(S().focus) ? S().focus : nullptr;
+    return LiveWindow(Core().input.focus) ? Core().input.focus : nullptr;
 }
 
 HWND SetActiveWindow(HWND hwnd) {
     HWND root;
     {
         auto lock = Locked();
-        if (!FindUsable(hwnd) || !OnUiThread())
+        if (!UsableWindow(hwnd) || !OnUiThread())
             return nullptr;
         root = RootOf(hwnd);
     }
@@ -431,18 +491,20 @@ HWND SetActiveWindow(HWND hwnd) {
 
 HWND GetActiveWindow() {
     auto lock = Locked();
-    return Find(S().active) ? S().active : nullptr;
+    return LiveWindow(Core().input.active) ? Core().input.active : nullptr;
 }
 
 HWND SetCapture(HWND hwnd) {
     HWND old;
     {
         auto lock = Locked();
-        if (!FindUsable(hwnd))
+        if (!UsableWindow(hwnd))
             return nullptr;
         old = CaptureWindow();
-        S().capture = hwnd;
+        Core().input.capture = hwnd;
     }
+    if (old != hwnd)
+        display::ActiveBackend().CaptureChanged(hwnd);
     if (old && old != hwnd)
         SendMessage(old, WM_CAPTURECHANGED, 0, LPARAM(hwnd));
     return old;
@@ -453,10 +515,12 @@ BOOL ReleaseCapture() {
     {
         auto lock = Locked();
         old = CaptureWindow();
-        S().capture = nullptr;
+        Core().input.capture = nullptr;
     }
-    if (old)
+    if (old) {
+        display::ActiveBackend().CaptureChanged(nullptr);
         SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    }
     return TRUE;
 }
 
@@ -471,7 +535,7 @@ BOOL GetCursorPos(POINT* pt) {
     if (!pt)
         return FALSE;
     auto lock = Locked();
-    *pt = S().cursorPos;
+    *pt = Core().input.cursorPos;
     return TRUE;
 }
 
@@ -487,7 +551,7 @@ short GetKeyState(int vk) {
     if (vk < 0 || vk > 255)
         return 0;
     auto lock = Locked();
-    BYTE s = S().keys[vk];
+    BYTE s = Core().input.keys[vk];
     return short(((s & 0x80) ? 0x8000 : 0) | (s & 0x01));
 }
 
@@ -536,8 +600,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
         auto lock = Locked();
         if (cursor && !IsStockCursor(cursor))
             return nullptr;
-        old = S().cursor;
-        S().cursor = cursor;
+        old = Core().input.cursor;
+        Core().input.cursor = cursor;
     }
     if (old != cursor)
         display::ActiveBackend().CursorChanged(cursor);
@@ -546,7 +610,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 HCURSOR GetCursor() {
     auto lock = Locked();
-    return S().cursor;
+    return Core().input.cursor;
 }
 
 // --- Injection ------------------------------------------------------------------------------
@@ -585,17 +649,31 @@ void InjectChar(unsigned int ch) {
     QueueRaw(e);
 }
 
+void InjectActivation(HWND root) {
+    core::detail::RawInput e;
+    e.kind = core::detail::RawInput::Activation;
+    e.hwnd = root;
+    QueueRaw(e);
+}
+
 void AdvanceClock(DWORD ms) {
-    auto lock = core::detail::Locked();
-    core::detail::S().clockOffset += ms;
+    {
+        auto lock = core::detail::Locked();
+        core::detail::Core().clock.offset += ms;
+    }
+    // Timers may have come due.
+    core::detail::WakeBackend();
 }
 
 void FreezeClock(bool frozen) {
-    auto lock = core::detail::Locked();
-    auto& s = core::detail::S();
-    if (frozen && !s.clockFrozen)
-        s.frozenAt = core::detail::RealMs();
-    s.clockFrozen = frozen;
+    {
+        auto lock = core::detail::Locked();
+        core::detail::MessageClock& c = core::detail::Core().clock;
+        if (frozen && !c.frozen)
+            c.frozenAt = core::detail::RealMs();
+        c.frozen = frozen;
+    }
+    core::detail::WakeBackend();
 }
 
 } // namespace platform

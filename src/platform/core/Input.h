@@ -4,7 +4,9 @@
 // message queue.
 #pragma once
 
-#include "platform/core/Types.h"
+#include "platform/base/Types.h"
+
+#include <cstdint>
 
 namespace platform {
 
@@ -24,16 +26,30 @@ void InjectMouseButton(POINT screenPt, MouseButton button, bool down);
 void InjectKey(UINT virtualKey, bool down, bool alt = false);
 // A typed character: WM_CHAR to the focus window (or the active window).
 void InjectChar(unsigned int ch);
+// The window system activated one of our top-level windows (the user clicked
+// its frame, or switched to it), or with null, activated a window of another
+// program: routed like the other input, it activates root (which takes the
+// focus as SetActiveWindow's does), or deactivates the active window and
+// takes the focus away.
+void InjectActivation(HWND root);
 
-// Test support for double-click timing: moves the message clock forward, and
+// Test support for double-clicks and timers: moves the message clock
+// forward (waking a waiting GetMessage, as timers may have come due), and
 // stops it (it then moves only through AdvanceClock) or lets it run again.
+// Any thread.
 void AdvanceClock(DWORD ms);
 void FreezeClock(bool frozen);
 
-// Test support: dispatches messages until the queue is empty, no window needs
-// painting and no worker thread runs (waiting for workers as needed), or until
-// timeoutMs passes. Returns true when idle was reached. A WM_QUIT stays queued
-// for the application's own loop. User-interface thread.
+// Test support: runs the message pump (platform/core/Pump.h, hooks included)
+// until the queue is empty, no window needs painting, no timer is due and no
+// worker thread runs (waiting for workers as needed), or until timeoutMs
+// passes. Returns true when idle was reached. A WM_QUIT stays queued for the
+// application's own loop. User-interface thread.
 bool PumpUntilIdle(int timeoutMs = 10000);
+
+// Test hook: moves every free window slot on as if createDestroyPairs windows
+// had been made and destroyed in it, so that a test reaches the wrap of the
+// handle generations quickly.
+void AgeFreeWindowSlots(std::uint32_t createDestroyPairs);
 
 } // namespace platform

@@ -1,21 +1,16 @@
-// What the core tells the rest of the platform layer (GDI and the display)
-// about windows. Not for application code.
+// What the window side tells tests and the rest of the platform layer about
+// windows. Not for application code.
 #pragma once
 
-#include "platform/core/Types.h"
+#include "platform/base/Types.h"
+#include "platform/display/DisplayInternal.h"
 
 #include <vector>
 
 namespace platform::core {
 
 // Where a window's client area lies on the surface of its top-level window.
-struct ClientPlacement {
-    HWND root = nullptr; // the top-level window whose surface holds it
-    POINT origin;        // client (0, 0) in the root's client coordinates
-    RECT clip;           // visible part of the client area, root client
-                         // coordinates: the client rectangle cut by every
-                         // ancestor's client rectangle (empty when hidden)
-};
+using ClientPlacement = display::internal::ClientPlacement;
 // Any thread. False for a stale handle.
 bool GetClientPlacement(HWND hwnd, ClientPlacement* out);
 

@@ -1,20 +1,60 @@
 // The message queue of the user-interface thread: sending, posting,
-// retrieving, dispatching, modal loops and message boxes.
+// retrieving, dispatching, timers, the message pump, modal loops and message
+// boxes.
+#include "platform/base/Workers.h"
 #include "platform/core/CoreState.h"
 #include "platform/display/Display.h"
-#include "platform/framework/Thread.h"
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <utility>
 
 using namespace platform::core::detail;
 namespace display = platform::display;
 
 namespace {
 
-// How long GetMessage waits in the backend before looking again; a post or
-// input wakes it sooner.
-constexpr int kWaitSliceMs = 250;
+constexpr UINT kTimerMinimumMs = 10;
+constexpr UINT kTimerMaximumMs = 0x7FFFFFFF;
+
+bool IsDue(DWORD now, DWORD due) {
+    return std::int32_t(now - due) >= 0; // the clock wraps after 49 days
+}
+
+// Milliseconds until the first timer comes due (0 when one is), or -1 when
+// none will on its own: no timers, or the clock is frozen (AdvanceClock
+// wakes the queue instead). Caller holds the mutex.
+int MsUntilNextTimer() {
+    if (Core().clock.frozen || Core().timers.list.empty())
+        return -1;
+    DWORD now = Now();
+    long long best = LLONG_MAX;
+    for (const Timer& t : Core().timers.list)
+        best = std::min<long long>(best, IsDue(now, t.due) ? 0 : (long long)DWORD(t.due - now));
+    return int(std::min<long long>(best, INT_MAX));
+}
+
+// A due timer for the filter, as WM_TIMER; with remove, its next WM_TIMER
+// comes elapse after now. Caller holds the mutex.
+bool TakeTimer(MSG* out, HWND filter, bool remove) {
+    DWORD now = Now();
+    for (Timer& t : Core().timers.list) {
+        if ((filter && t.hwnd != filter) || !IsDue(now, t.due))
+            continue;
+        *out = MSG{};
+        out->hwnd = t.hwnd;
+        out->message = WM_TIMER;
+        out->wParam = t.id;
+        out->lParam = reinterpret_cast<LPARAM>(t.proc);
+        out->time = now;
+        out->pt = Core().input.cursorPos;
+        if (remove)
+            t.due = now + t.elapse;
+        return true;
+    }
+    return false;
+}
 
 bool InRange(UINT msg, UINT min, UINT max) {
     return (min == 0 && max == 0) || (msg >= min && msg <= max);
@@ -31,7 +71,7 @@ bool Matches(const MSG& m, HWND filter, UINT min, UINT max) {
 // Looks for a match in q, dropping messages whose window is gone.
 bool TakeFrom(std::deque<MSG>& q, MSG* out, HWND filter, UINT min, UINT max, bool remove) {
     for (auto it = q.begin(); it != q.end();) {
-        if (it->hwnd && !Find(it->hwnd)) {
+        if (it->hwnd && !LiveWindow(it->hwnd)) {
             it = q.erase(it);
             continue;
         }
@@ -49,7 +89,7 @@ bool TakeFrom(std::deque<MSG>& q, MSG* out, HWND filter, UINT min, UINT max, boo
 // The first visible window needing paint, parents before children and lower
 // siblings before the ones above them (the order they cover each other in).
 HWND FindPaint(HWND hwnd, HWND filter) {
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w || !(w->style & WS_VISIBLE))
         return nullptr;
     if (w->dirty && (!filter || filter == hwnd))
@@ -61,40 +101,40 @@ HWND FindPaint(HWND hwnd, HWND filter) {
 }
 
 // The retrieval order: posted messages, routed input, raw input (routed on
-// the way), WM_QUIT, then WM_PAINT.
+// the way), WM_QUIT, WM_PAINT, then WM_TIMER.
 bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool includeQuit) {
     for (;;) {
         {
             auto lock = Locked();
-            if (TakeFrom(S().posted, out, filter, min, max, remove) ||
-                TakeFrom(S().ready, out, filter, min, max, remove))
+            if (TakeFrom(Core().queue.posted, out, filter, min, max, remove) ||
+                TakeFrom(Core().queue.ready, out, filter, min, max, remove))
                 return true;
             bool wantsInput = RangeTouches(WM_KEYDOWN, WM_SYSCHAR, min, max) ||
                               RangeTouches(WM_MOUSEMOVE, WM_RBUTTONDBLCLK, min, max);
-            if (S().raw.empty() || !wantsInput) {
-                if (includeQuit && S().quitPending) {
+            if (Core().queue.raw.empty() || !wantsInput) {
+                if (includeQuit && Core().queue.quitPending) {
                     *out = MSG{};
                     out->message = WM_QUIT;
-                    out->wParam = WPARAM(S().quitCode);
+                    out->wParam = WPARAM(Core().queue.quitCode);
                     out->time = Now();
-                    out->pt = S().cursorPos;
+                    out->pt = Core().input.cursorPos;
                     if (remove)
-                        S().quitPending = false;
+                        Core().queue.quitPending = false;
                     return true;
                 }
                 if (InRange(WM_PAINT, min, max)) {
-                    for (HWND t : S().topLevels) {
+                    for (HWND t : Core().table.topLevels) {
                         if (HWND p = FindPaint(t, filter)) {
                             *out = MSG{};
                             out->hwnd = p;
                             out->message = WM_PAINT;
                             out->time = Now();
-                            out->pt = S().cursorPos;
+                            out->pt = Core().input.cursorPos;
                             return true;
                         }
                     }
                 }
-                return false;
+                return InRange(WM_TIMER, min, max) && TakeTimer(out, filter, remove);
             }
         }
         RouteNextInput();
@@ -132,7 +172,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc;
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         if (!w || !OnUiThread())
             return 0;
         proc = w->proc;
@@ -143,12 +183,12 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     {
         auto lock = Locked();
-        if (S().shutDown)
+        if (Core().queue.shutDown)
             return FALSE;
         if (hwnd) {
             // A window being destroyed takes no more messages: the sender keeps
             // (and frees) whatever the message would have carried.
-            if (!FindUsable(hwnd))
+            if (!UsableWindow(hwnd))
                 return FALSE;
         } else if (!OnUiThread()) {
             return FALSE; // a thread message, and only the UI thread has a queue
@@ -159,8 +199,8 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         m.wParam = wParam;
         m.lParam = lParam;
         m.time = Now();
-        m.pt = S().cursorPos;
-        S().posted.push_back(m);
+        m.pt = Core().input.cursorPos;
+        Core().queue.posted.push_back(m);
     }
     WakeBackend();
     return TRUE;
@@ -169,8 +209,8 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int exitCode) {
     {
         auto lock = Locked();
-        S().quitPending = true;
-        S().quitCode = exitCode;
+        Core().queue.quitPending = true;
+        Core().queue.quitCode = exitCode;
     }
     WakeBackend();
 }
@@ -178,7 +218,7 @@ void PostQuitMessage(int exitCode) {
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     {
         auto lock = Locked();
-        if (!msg || !OnUiThread() || (hwnd && !Find(hwnd)))
+        if (!msg || !OnUiThread() || (hwnd && !LiveWindow(hwnd)))
             return -1;
     }
     for (;;) {
@@ -186,14 +226,21 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
             return msg->message == WM_QUIT ? 0 : 1;
         if (hwnd && !IsWindow(hwnd))
             return -1;
-        display::ActiveBackend().WaitForEvents(kWaitSliceMs);
+        int wait;
+        {
+            auto lock = Locked();
+            wait = MsUntilNextTimer();
+        }
+        // Posts, input, AdvanceClock and the backend's own events end the
+        // wait early; otherwise it lasts until the next timer is due.
+        display::ActiveBackend().WaitForEvents(wait);
     }
 }
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlag) {
     {
         auto lock = Locked();
-        if (!msg || !OnUiThread() || (hwnd && !Find(hwnd)))
+        if (!msg || !OnUiThread() || (hwnd && !LiveWindow(hwnd)))
             return FALSE;
     }
     bool remove = (removeFlag & PM_REMOVE) != 0;
@@ -214,22 +261,167 @@ BOOL TranslateMessage(const MSG* msg) {
     if (m == WM_KEYUP || m == WM_SYSKEYUP)
         return TRUE;
     auto lock = Locked();
-    unsigned ch = CharForKey(UINT(msg->wParam), (S().keys[VK_SHIFT] & 0x80) != 0,
-                             (S().keys[VK_CONTROL] & 0x80) != 0);
-    if (ch && Find(msg->hwnd)) {
+    unsigned ch = CharForKey(UINT(msg->wParam), (Core().input.keys[VK_SHIFT] & 0x80) != 0,
+                             (Core().input.keys[VK_CONTROL] & 0x80) != 0);
+    if (ch && LiveWindow(msg->hwnd)) {
         MSG c = *msg;
         c.message = m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
         c.wParam = ch;
-        S().posted.push_front(c);
+        Core().queue.posted.push_front(c);
     }
     return TRUE;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
-    if (!msg || !msg->hwnd)
+    if (!msg)
+        return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        // Only the procedure of a live timer is called: a WM_TIMER posted
+        // with any other lParam must not become a call to an arbitrary
+        // address.
+        TIMERPROC proc = nullptr;
+        DWORD time;
+        {
+            auto lock = Locked();
+            for (const Timer& t : Core().timers.list)
+                if (t.hwnd == msg->hwnd && t.id == msg->wParam &&
+                    reinterpret_cast<LPARAM>(t.proc) == msg->lParam)
+                    proc = t.proc;
+            time = Now();
+            if (!OnUiThread())
+                return 0;
+        }
+        if (proc)
+            proc(msg->hwnd, WM_TIMER, UINT_PTR(msg->wParam), time);
+        return 0;
+    }
+    if (!msg->hwnd)
         return 0;
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
+
+// --- Timers ----------------------------------------------------------------------
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+    auto lock = Locked();
+    if (!OnUiThread() || (hwnd && !UsableWindow(hwnd)))
+        return 0;
+    elapseMs = std::clamp(elapseMs, kTimerMinimumMs, kTimerMaximumMs);
+    auto& list = Core().timers.list;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (!hwnd && it == list.end()) {
+        // A new thread timer gets an id no other thread timer has.
+        auto taken = [&](UINT_PTR candidate) {
+            return std::any_of(list.begin(), list.end(),
+                               [&](const Timer& t) { return !t.hwnd && t.id == candidate; });
+        };
+        UINT_PTR& next = Core().timers.nextThreadId;
+        while (next == 0 || taken(next))
+            ++next;
+        id = next++;
+    }
+    if (it == list.end())
+        it = list.insert(list.end(), Timer{hwnd, id, 0, nullptr, 0});
+    it->elapse = elapseMs;
+    it->proc = proc;
+    it->due = Now() + elapseMs;
+    return hwnd && id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+    auto lock = Locked();
+    auto& list = Core().timers.list;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == list.end())
+        return FALSE;
+    list.erase(it);
+    return TRUE;
+}
+
+// --- The message pump --------------------------------------------------------------
+
+namespace {
+
+enum class PumpEnd { Quit, Stopped, Idle, Timeout };
+
+struct PumpSpec {
+    // Checked before each message: true ends the loop (a modal loop ended).
+    std::function<bool()> stop;
+    // The test pump: leaves WM_QUIT queued, returns once idle (waiting for
+    // workers, not for outside events), and gives up at the deadline.
+    bool untilIdle = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// The one loop. *quitCode receives WM_QUIT's exit code.
+PumpEnd Pump(const PumpSpec& spec, int* quitCode) {
+    using Clock = std::chrono::steady_clock;
+    long idleCount = 0;
+    bool idleWanted = true;
+    for (;;) {
+        if (spec.stop && spec.stop())
+            return PumpEnd::Stopped;
+        if (spec.untilIdle && Clock::now() >= spec.deadline)
+            return PumpEnd::Timeout;
+        MSG m;
+        if (Retrieve(&m, nullptr, 0, 0, true, !spec.untilIdle)) {
+            if (m.message == WM_QUIT) {
+                *quitCode = int(m.wParam);
+                return PumpEnd::Quit;
+            }
+            platform::PreTranslateHook pre;
+            {
+                auto lock = Locked();
+                pre = Core().preTranslate;
+            }
+            if (!pre || !pre(m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+            idleCount = 0;
+            idleWanted = true;
+            continue;
+        }
+        if (idleWanted) {
+            platform::IdleHook idle;
+            {
+                auto lock = Locked();
+                idle = Core().idle;
+            }
+            idleWanted = idle && idle(idleCount++);
+            continue; // idle work may have queued messages
+        }
+        if (!spec.untilIdle) {
+            int wait;
+            {
+                auto lock = Locked();
+                wait = MsUntilNextTimer();
+            }
+            display::ActiveBackend().WaitForEvents(wait);
+            idleWanted = true;
+            continue;
+        }
+        if (platform::RunningWorkerCount() == 0) {
+            // A worker that just ended may have posted before it stopped
+            // counting; anything queued now is handled on the next round.
+            if (!Retrieve(&m, nullptr, 0, 0, false, false))
+                return PumpEnd::Idle;
+            continue;
+        }
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(spec.deadline - Clock::now())
+                .count();
+        if (left <= 0)
+            return PumpEnd::Timeout;
+        // Workers post (which wakes nothing here) and end; look again soon.
+        platform::WaitForWorkers(int(std::min<long long>(left, 5)));
+        idleWanted = true;
+    }
+}
+
+} // namespace
 
 // --- Modal loops ------------------------------------------------------------------
 
@@ -238,45 +430,35 @@ int RunModalLoop(HWND hwnd) {
     frame.hwnd = hwnd;
     {
         auto lock = Locked();
-        WindowRec* w = FindUsable(hwnd);
+        WindowRec* w = UsableWindow(hwnd);
         if (!w || !OnUiThread())
             return -1;
         if (w->endPending) {
             w->endPending = false;
             return w->endResult;
         }
-        S().modal.push_back(&frame);
+        Core().modal.frames.push_back(&frame);
     }
-    for (;;) {
-        {
-            auto lock = Locked();
-            if (frame.ended || !Find(hwnd))
-                break;
-        }
-        MSG m;
-        BOOL r = GetMessage(&m, nullptr, 0, 0);
-        if (r == 0) {
-            // Ends this loop; the outer loop sees the quit too.
-            PostQuitMessage(int(m.wParam));
-            break;
-        }
-        if (r == -1)
-            break;
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
+    PumpSpec spec;
+    spec.stop = [&frame, hwnd] {
+        auto lock = Locked();
+        return frame.ended || !LiveWindow(hwnd);
+    };
+    int quitCode = 0;
+    if (Pump(spec, &quitCode) == PumpEnd::Quit)
+        PostQuitMessage(quitCode); // ends this loop; the outer loop sees the quit too
     auto lock = Locked();
-    auto& stack = S().modal;
+    auto& stack = Core().modal.frames;
     stack.erase(std::remove(stack.begin(), stack.end(), &frame), stack.end());
     return frame.hasResult ? frame.result : -1;
 }
 
 BOOL EndModalLoop(HWND hwnd, int result) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return FALSE;
-    auto& stack = S().modal;
+    auto& stack = Core().modal.frames;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if ((*it)->hwnd == hwnd && !(*it)->ended) {
             (*it)->ended = true;
@@ -304,30 +486,38 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
 namespace platform {
 
 bool PumpUntilIdle(int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
-    MSG m;
-    for (;;) {
-        // WM_QUIT stays queued for the application's own loop.
-        while (Retrieve(&m, nullptr, 0, 0, true, false)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-            if (Clock::now() >= deadline)
-                return false;
-        }
-        if (RunningWorkerCount() == 0) {
-            // A worker that just ended may have posted before it stopped
-            // counting; anything queued now is handled on the next round.
-            if (!Retrieve(&m, nullptr, 0, 0, false, false))
-                return true;
-            continue;
-        }
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+    {
+        auto lock = Locked();
+        if (!OnUiThread())
             return false;
-        WaitForWorkers(int(std::min<long long>(left, 5)));
     }
+    PumpSpec spec;
+    spec.untilIdle = true;
+    spec.deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    int quitCode = 0;
+    return Pump(spec, &quitCode) == PumpEnd::Idle;
+}
+
+int RunMessageLoop() {
+    {
+        auto lock = Locked();
+        if (!OnUiThread())
+            return -1;
+    }
+    int quitCode = 0;
+    Pump(PumpSpec{}, &quitCode);
+    return quitCode;
+}
+
+PreTranslateHook SetPreTranslateHook(PreTranslateHook hook) {
+    auto lock = Locked();
+    return std::exchange(Core().preTranslate, std::move(hook));
+}
+
+IdleHook SetIdleHook(IdleHook hook) {
+    auto lock = Locked();
+    return std::exchange(Core().idle, std::move(hook));
 }
 
 } // namespace platform

@@ -1,9 +1,13 @@
-// Update regions, and what the core tells GDI and the display about windows.
+// Update regions, window contexts, and what the window side tells the
+// display about windows.
 #include "platform/core/CoreState.h"
 #include "platform/core/Internal.h"
+#include "platform/display/DisplayInternal.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/WindowContexts.h"
 
 using namespace platform::core::detail;
+namespace display = platform::display;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase) {
     if (!hwnd) {
@@ -13,7 +17,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase) {
     bool wake;
     {
         auto lock = Locked();
-        if (!Find(hwnd))
+        if (!LiveWindow(hwnd))
             return FALSE;
         InvalidateLocked(hwnd, rc, erase != FALSE);
         wake = !OnUiThread();
@@ -25,7 +29,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase) {
 
 BOOL ValidateRect(HWND hwnd, const RECT* rc) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return FALSE;
     if (!w->dirty)
@@ -51,7 +55,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rc) {
         else if (spansY && v.right >= u.right && v.left < u.right)
             u.right = v.left;
     }
-    if (RectEmpty(u)) {
+    if (IsEmpty(u)) {
         u = RECT{};
         w->dirty = w->erase = false;
     }
@@ -62,7 +66,7 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL erase) {
     bool dirty, pendingErase;
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         if (!w)
             return FALSE;
         dirty = w->dirty;
@@ -76,7 +80,7 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL erase) {
             LRESULT erased = SendMessage(hwnd, WM_ERASEBKGND, WPARAM(hdc), 0);
             ReleaseDC(hwnd, hdc);
             auto lock = Locked();
-            if (WindowRec* w = Find(hwnd); w && erased)
+            if (WindowRec* w = LiveWindow(hwnd); w && erased)
                 w->erase = false;
         }
     }
@@ -84,58 +88,109 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL erase) {
 }
 
 BOOL UpdateWindow(HWND hwnd) {
-    std::vector<HWND> order;
+    bool needs;
     {
         auto lock = Locked();
-        if (!Find(hwnd))
+        WindowRec* w = LiveWindow(hwnd);
+        if (!w)
             return FALSE;
-        PreOrder(hwnd, order);
+        needs = w->dirty && IsVisibleChain(hwnd);
     }
-    for (HWND h : order) {
-        bool needs;
-        {
-            auto lock = Locked();
-            WindowRec* w = Find(h);
-            needs = w && w->dirty && IsVisibleChain(h);
-        }
-        if (needs)
-            SendMessage(h, WM_PAINT, 0, 0);
-    }
+    if (needs)
+        SendMessage(hwnd, WM_PAINT, 0, 0);
     return TRUE;
+}
+
+// --- Window contexts -------------------------------------------------------------
+
+HDC GetDC(HWND hwnd) {
+    if (hwnd && !IsWindow(hwnd))
+        return nullptr;
+    return platform::gdi::NewWindowContext(hwnd, nullptr);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc) {
+    // Released even when the window is gone, so the context is not lost.
+    return platform::gdi::FreeWindowContext(hwnd, hdc, false) ? 1 : 0;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+    if (!ps)
+        return nullptr;
+    RECT bounds;
+    bool erase = false;
+    if (!platform::core::TakeUpdateRegion(hwnd, &bounds, &erase))
+        return nullptr;
+    HDC hdc = platform::gdi::NewWindowContext(hwnd, &bounds);
+    if (!hdc)
+        return nullptr;
+    ps->hdc = hdc;
+    ps->rcPaint = bounds;
+    ps->fErase = FALSE;
+    if (erase) // the handler's 0 means the background still needs erasing
+        ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, WPARAM(hdc), 0) == 0 ? TRUE : FALSE;
+    return hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+    if (!ps)
+        return FALSE;
+    return platform::gdi::FreeWindowContext(hwnd, ps->hdc, true) ? TRUE : FALSE;
 }
 
 namespace platform::core {
 
 bool GetClientPlacement(HWND hwnd, ClientPlacement* out) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w || !out)
         return false;
+    out->client = ClientRectOf(*w);
     HWND root = RootOf(hwnd);
     POINT rootOrigin = ClientOriginOnScreen(root);
     POINT origin = ClientOriginOnScreen(hwnd);
-    origin.x -= rootOrigin.x;
-    origin.y -= rootOrigin.y;
+    origin.x = ClampCoord((long long)origin.x - rootOrigin.x);
+    origin.y = ClampCoord((long long)origin.y - rootOrigin.y);
     RECT clip{};
     if (IsVisibleChain(hwnd)) {
         clip = Offset(ClientRectOf(*w), origin.x, origin.y);
         for (HWND a = IsTopLevel(*w) ? nullptr : w->parent; a;) {
-            WindowRec* aw = Find(a);
+            WindowRec* aw = LiveWindow(a);
             POINT o = ClientOriginOnScreen(a);
-            clip =
-                Intersect(clip, Offset(ClientRectOf(*aw), o.x - rootOrigin.x, o.y - rootOrigin.y));
+            clip = Intersect(clip, Offset(ClientRectOf(*aw), (long long)o.x - rootOrigin.x,
+                                          (long long)o.y - rootOrigin.y));
             a = IsTopLevel(*aw) ? nullptr : aw->parent;
         }
     }
     out->root = root;
+    out->foreground = root && root == Core().input.active;
     out->origin = origin;
     out->clip = clip;
     return true;
 }
 
+void InvalidateAllWindows() {
+    bool wake;
+    {
+        auto lock = Locked();
+        // Hidden windows too: they paint once shown.
+        for (auto& w : Core().table.records)
+            if (w.live) {
+                RECT all = ClientRectOf(w);
+                if (!IsEmpty(all)) {
+                    w.update = all;
+                    w.dirty = w.erase = true;
+                }
+            }
+        wake = !OnUiThread();
+    }
+    if (wake)
+        WakeBackend();
+}
+
 bool TakeUpdateRegion(HWND hwnd, RECT* bounds, bool* erase) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return false;
     if (bounds)
@@ -147,28 +202,42 @@ bool TakeUpdateRegion(HWND hwnd, RECT* bounds, bool* erase) {
     return true;
 }
 
-void InvalidateAllWindows() {
-    bool wake;
-    {
-        auto lock = Locked();
-        // Hidden windows too: they paint once shown.
-        for (auto& w : S().windows)
-            if (w.live) {
-                RECT all = ClientRectOf(w);
-                if (!RectEmpty(all)) {
-                    w.update = all;
-                    w.dirty = w.erase = true;
-                }
-            }
-        wake = !OnUiThread();
-    }
-    if (wake)
-        WakeBackend();
-}
-
 std::vector<HWND> TopLevelWindows() {
     auto lock = Locked();
-    return S().topLevels;
+    return Core().table.topLevels;
 }
 
 } // namespace platform::core
+
+namespace platform::core::detail {
+
+namespace {
+
+// What the display asks of the window side.
+class WindowSideImpl final : public display::internal::WindowSide {
+public:
+    bool Placement(HWND hwnd, display::internal::ClientPlacement* out) override {
+        return GetClientPlacement(hwnd, out);
+    }
+    void DepthChanged(int bitsPerPixel, SIZE screen) override {
+        InvalidateAllWindows();
+        for (HWND w : TopLevelWindows())
+            SendMessage(w, WM_DISPLAYCHANGE, WPARAM(bitsPerPixel),
+                        MAKELPARAM(screen.cx, screen.cy));
+    }
+    void SystemPaletteChanged(HWND cause) override {
+        // Posted, not sent: a worker may realise a palette, and window
+        // procedures run on the user-interface thread only.
+        for (HWND w : TopLevelWindows())
+            PostMessage(w, WM_PALETTECHANGED, WPARAM(cause), 0);
+    }
+};
+
+} // namespace
+
+display::internal::WindowSide& WindowSideOfCore() {
+    static WindowSideImpl* const side = new WindowSideImpl; // never destroyed, like the state
+    return *side;
+}
+
+} // namespace platform::core::detail

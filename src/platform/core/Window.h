@@ -2,18 +2,26 @@
 // invalidation: the USER half of the platform layer.
 //
 // Threading: the thread that creates the first window is the user-interface
-// thread and owns every window. PostMessage, IsWindow and MessageBox are safe
-// from any thread; every other call here belongs to the user-interface thread
-// (calls that run window procedures, such as CreateWindowEx, DestroyWindow and
-// SendMessage, fail on any other thread).
+// thread and owns every window. PostMessage, IsWindow, GetDC / ReleaseDC and
+// MessageBox are safe from any thread; every other call here belongs to the
+// user-interface thread (calls that run window procedures, such as
+// CreateWindowEx, DestroyWindow and SendMessage, fail on any other thread).
+//
+// Layering: this is the window side. It stands on GDI and the display
+// (platform/gdi, platform/display), which know nothing of it; window contexts
+// (GetDC, BeginPaint) belong here, and so do the messages that tell windows
+// about a depth change or a palette change.
 //
 // Geometry: a window has no non-client area yet, so its window rectangle and
-// its client rectangle cover the same pixels.
+// its client rectangle cover the same pixels. Positions and sizes may be any
+// int; the rectangles made of them are clamped to +-2^30 (see
+// platform/base/Rect.h), so x + cx never overflows.
 #pragma once
 
-#include "platform/core/Types.h"
+#include "platform/base/Types.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 // Window styles.
 enum : DWORD {
@@ -71,6 +79,16 @@ struct PAINTSTRUCT {
     RECT rcPaint;        // the update region's bounds, client coordinates
 };
 
+// lParam of WM_WINDOWPOSCHANGING (the handler may change it) and
+// WM_WINDOWPOSCHANGED. x, y are in the parent's client coordinates (the
+// screen for a top-level window).
+struct WINDOWPOS {
+    HWND hwnd = nullptr;
+    HWND hwndInsertAfter = nullptr;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    UINT flags = 0;
+};
+
 // --- Classes and windows ---------------------------------------------------
 
 // Registers a class by name; fails (returns 0) when the name is taken or the
@@ -88,9 +106,12 @@ BOOL GetClassInfo(const char* className, WNDCLASS* wc);
 // creation), then WM_CREATE (lParam = CREATESTRUCT*; -1 destroys the window
 // and CreateWindowEx returns null), then WM_SIZE and WM_MOVE; a WS_VISIBLE
 // window is shown after that (a top-level one is also activated).
-// Z-order: a new window goes above its existing siblings (or above the other
-// top-level windows); a window that comes to the top brings the windows it
-// owns along, so an owned window always lies above its owner.
+// Z-order: a new child window goes below its existing siblings, so that the
+// first child created is GetWindow(parent, GW_CHILD) and GW_HWNDNEXT walks
+// the children in the order they were created (a dialog's tab order); a new
+// top-level window goes above the other top-level windows. A window that
+// comes to the top brings the windows it owns along, so an owned window
+// always lies above its owner.
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
                     int y, int cx, int cy, HWND parent, int id, void* param);
 
@@ -105,7 +126,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd); // any thread
 
-BOOL ShowWindow(HWND hwnd, int cmd);       // returns whether it was visible before
+// Returns whether it was visible before. Hiding releases a capture held
+// inside the window, passes activation on (as DestroyWindow does) and moves
+// a focus held inside a child window to its parent.
+BOOL ShowWindow(HWND hwnd, int cmd);
 BOOL IsWindowVisible(HWND hwnd);           // the window and all its ancestors
 BOOL EnableWindow(HWND hwnd, BOOL enable); // returns whether it was disabled before
 BOOL IsWindowEnabled(HWND hwnd);
@@ -129,6 +153,7 @@ enum : UINT {
 // Siblings in z-order, top first (top-level windows are siblings of each
 // other); GW_CHILD is the topmost child.
 HWND GetWindow(HWND hwnd, UINT relation);
+// The first child with the id, searched from the top of the z-order.
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
@@ -154,9 +179,34 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 BOOL GetClientRect(HWND hwnd, RECT* rc); // origin 0, 0
 BOOL GetWindowRect(HWND hwnd, RECT* rc); // screen coordinates
-// Sends WM_MOVE and WM_SIZE; with repaint it invalidates the window and the
-// part of the parent it uncovered.
+// SetWindowPos(hwnd, null, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE, plus
+// SWP_NOREDRAW without repaint): WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED
+// and from there WM_MOVE and WM_SIZE.
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint);
+// insertAfter: the sibling to lie directly below, HWND_TOP or HWND_BOTTOM.
+#define HWND_TOP (reinterpret_cast<HWND>(0))
+#define HWND_BOTTOM (reinterpret_cast<HWND>(1))
+enum : UINT {
+    SWP_NOSIZE = 0x0001,     // keep the size (cx, cy ignored)
+    SWP_NOMOVE = 0x0002,     // keep the position (x, y ignored)
+    SWP_NOZORDER = 0x0004,   // keep the z-order (insertAfter ignored)
+    SWP_NOREDRAW = 0x0008,   // invalidate nothing
+    SWP_NOACTIVATE = 0x0010, // do not activate a top-level window
+    SWP_SHOWWINDOW = 0x0040, // show the window (no WM_SHOWWINDOW)
+    SWP_HIDEWINDOW = 0x0080, // hide the window (no WM_SHOWWINDOW)
+};
+// Moves, sizes, reorders, shows or hides a window. Sends
+// WM_WINDOWPOSCHANGING (lParam WINDOWPOS*, which the handler may change),
+// applies the result, then sends WM_WINDOWPOSCHANGED with it; DefWindowProc
+// answers WM_WINDOWPOSCHANGED with WM_MOVE (unless SWP_NOMOVE) and WM_SIZE
+// (unless SWP_NOSIZE). A top-level window comes to the top with the windows
+// it owns, and an owned window is never put below its owner. Unless
+// SWP_NOACTIVATE (or SWP_HIDEWINDOW), a top-level window is activated. Unless
+// SWP_NOREDRAW, a window that moved, changed size, changed its place in the
+// z-order or was shown is invalidated, and so is the part of a child's parent
+// it uncovered. Fails for a stale window, a stale or non-sibling insertAfter
+// and both show and hide flags at once.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
 // Null stands for the screen. Returns the offset added, packed as
@@ -172,8 +222,8 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt);
 // windows below it). A disabled child is never returned: its parent takes the
 // point. Null where no window is, or where a disabled top-level window is.
 HWND WindowFromPoint(POINT screenPt);
-enum : UINT { HWND_TOP_ORDER = 0 };
-// Puts the window above its siblings and activates its top-level window.
+// SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE), then
+// activates the window's top-level window.
 BOOL BringWindowToTop(HWND hwnd);
 
 // --- Invalidation and painting --------------------------------------------
@@ -190,10 +240,22 @@ BOOL ValidateRect(HWND hwnd, const RECT* rc);
 // Whether the update region is non-empty, and its bounds; with erase, a
 // pending erase is done at once (WM_ERASEBKGND).
 BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL erase);
-// Sends WM_PAINT at once to the window, then to its descendants, for each that
-// is visible and whose update region is not empty.
+// Sends WM_PAINT at once to the window when it is visible and its update
+// region is not empty. Its children are not painted here: they receive their
+// own WM_PAINT from the queue (or from their own UpdateWindow).
 BOOL UpdateWindow(HWND hwnd);
-// BeginPaint and EndPaint are in platform/gdi/Gdi.h.
+
+// A window's client-area context (null hwnd: the whole screen). Any thread.
+// Drawing through it goes to the window's top-level surface, clipped to the
+// visible part of the client area.
+HDC GetDC(HWND hwnd);
+// 1 when released (also after the window was destroyed), 0 for a stale
+// context or one that is not hwnd's client context.
+int ReleaseDC(HWND hwnd, HDC hdc);
+// Sends WM_ERASEBKGND when erasing was asked (fErase tells whether it was
+// done), clips to the update region and validates it.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 
 // --- Messages ----------------------------------------------------------------
 
@@ -206,22 +268,43 @@ void PostQuitMessage(int exitCode);
 // Retrieves the next message: posted messages first, then input, then WM_QUIT
 // (after PostQuitMessage), then WM_PAINT for a visible window with a non-empty
 // update region (parents before children; the message stays until the
-// region is validated); otherwise blocks. Returns 0 for WM_QUIT, -1 for an
-// invalid window filter, else 1. A window filter takes that window's messages
-// only; a range filter of 0, 0 takes every message. Messages posted to a
-// window that is destroyed before they are retrieved are dropped.
+// region is validated), then WM_TIMER for a timer that is due; otherwise it
+// sleeps until a post, input or the next timer wakes it. Returns 0 for
+// WM_QUIT, -1 for an invalid window filter, else 1. A window filter takes
+// that window's messages only; a range filter of 0, 0 takes every message.
+// Messages posted to a window that is destroyed before they are retrieved
+// are dropped.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlag);
 // WM_KEYDOWN with a character -> WM_CHAR (WM_SYSKEYDOWN -> WM_SYSCHAR), posted
 // ahead of everything else. Non-zero for any key message.
 BOOL TranslateMessage(const MSG* msg);
+// Sends the message to its window's procedure. A WM_TIMER whose lParam is
+// the TIMERPROC of a live timer of that window and id calls the TIMERPROC
+// instead (hwnd, WM_TIMER, id, time), also for a thread timer (null hwnd);
+// any other lParam of WM_TIMER is never called.
 LRESULT DispatchMessage(const MSG* msg);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// --- Timers --------------------------------------------------------------------
+
+// Sets (or resets) the timer id of hwnd: WM_TIMER (wParam id, lParam proc)
+// comes every elapseMs on the message clock, when nothing else is queued; a
+// timer that is due several times over before the message is retrieved gives
+// one WM_TIMER, and the next comes elapseMs after that one was retrieved.
+// elapseMs is kept within 10 .. 0x7FFFFFFF. With a null hwnd the timer
+// belongs to the thread: an existing thread timer id is reset, otherwise a
+// new id is chosen. Returns the id (1 for a window timer of id 0), or 0 for
+// a stale window or another thread. The timers of a window end with it.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+// False when there is no such timer.
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
 // Modal loops. RunModalLoop dispatches messages until EndModalLoop is called
 // for the same window (or the window is destroyed) and returns the result
-// given there, or -1 when no result was given. A WM_QUIT that arrives inside
+// given there, or -1 when no result was given. It runs the one message pump
+// (platform/core/Pump.h), hooks included. A WM_QUIT that arrives inside
 // a modal loop ends the loop and is posted again for the outer loop. Loops
 // nest: ending an outer loop takes effect once the inner ones have returned.
 // EndModalLoop before the loop has started makes it return at once (a dialog
@@ -231,23 +314,29 @@ BOOL EndModalLoop(HWND hwnd, int result);
 
 // --- Keyboard focus, activation, capture -------------------------------------
 
-// WM_KILLFOCUS to the old, WM_SETFOCUS to the new; returns the old. A hidden or
-// disabled window cannot take the focus (null is returned, nothing changes).
+// WM_KILLFOCUS to the old (wParam the new), WM_SETFOCUS to the new (wParam
+// the old); returns the old. A hidden or disabled window cannot take the
+// focus (null is returned, nothing changes).
 // Activates the window's top-level window first when it is not active. Keys
 // go to the focus window, or as system keys to the active window when no
 // window has the focus.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 // Activates the top-level window of hwnd: WM_ACTIVATE (WA_INACTIVE, lParam the
-// new window) to the old one, WM_ACTIVATE (WA_ACTIVE or WA_CLICKACTIVE, lParam
-// the old one) to the new, which comes to the top. DefWindowProc gives an
-// activated window the focus. Returns the previously active window.
+// new window) to the old one; WM_QUERYNEWPALETTE, then WM_ACTIVATE (WA_ACTIVE
+// or WA_CLICKACTIVE, lParam the old one) to the new, which comes to the top.
+// DefWindowProc gives an activated window the focus, so WM_KILLFOCUS and
+// WM_SETFOCUS name the windows losing and taking it; a focus the new window
+// does not take leaves the old window afterwards (wParam null). Returns the
+// previously active window.
 enum : WORD { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 // Returns the previous capture window; that window receives WM_CAPTURECHANGED
 // with lParam = the new one. While the capture is set, every mouse message goes
 // to it in its client coordinates, without hit testing or WM_MOUSEACTIVATE.
+// The backend is told of every change, so that the window system keeps
+// sending the mouse to us while a drag leaves the window.
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture(); // WM_CAPTURECHANGED (lParam 0) to the window losing the capture
 HWND GetCapture();
@@ -274,6 +363,14 @@ enum : UINT {
 };
 short GetKeyState(int vk); // high bit set while the key is down
 
+// --- Icons -------------------------------------------------------------------
+
+// WM_SETICON (wParam ICON_SMALL or ICON_BIG, lParam the HICON) stores the icon
+// with the window and returns the previous one; the backend is told for a
+// top-level window. WM_GETICON returns the stored icon (ICON_SMALL falls back
+// to the big one). DefWindowProc does both.
+enum : WPARAM { ICON_SMALL = 0, ICON_BIG = 1 };
+
 // --- Cursors -----------------------------------------------------------------
 
 // Stock cursor identifiers, passed as the name to LoadCursor with a null instance.
@@ -286,15 +383,7 @@ HCURSOR GetCursor();
 
 // --- Message boxes -----------------------------------------------------------
 
-enum : UINT {
-    MB_OK = 0x0000,
-    MB_OKCANCEL = 0x0001,
-    MB_YESNO = 0x0004,
-    MB_ICONERROR = 0x0010,
-    MB_ICONWARNING = 0x0030,
-    MB_ICONINFORMATION = 0x0040
-};
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+// MB_* types and ID* answers are in platform/base/Types.h.
 // Any thread (a fatal message may come from a worker). Shown by the active
 // backend; returns the button chosen, or 0 for a stale owner.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);

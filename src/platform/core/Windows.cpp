@@ -1,5 +1,5 @@
 // Window classes, creation and destruction, the window tree, styles, text,
-// window longs and geometry.
+// window longs, geometry and z-order.
 #include "platform/core/CoreState.h"
 #include "platform/display/Display.h"
 
@@ -15,7 +15,7 @@ namespace {
 WindowClass* FindClass(const char* name) {
     if (!name)
         return nullptr;
-    for (auto& c : S().classes)
+    for (auto& c : Core().table.classes)
         if (c->registered && strcasecmp(c->name.c_str(), name) == 0)
             return c.get();
     return nullptr;
@@ -24,7 +24,7 @@ WindowClass* FindClass(const char* name) {
 // Frees a window's slot once its last message has been sent.
 void FreeWindow(HWND hwnd) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return;
     if (std::vector<HWND>* sib = SiblingList(hwnd))
@@ -33,16 +33,18 @@ void FreeWindow(HWND hwnd) {
         q.erase(std::remove_if(q.begin(), q.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
                 q.end());
     };
-    drop(S().posted);
-    drop(S().ready);
-    if (S().clickWnd == hwnd)
-        S().clickValid = false;
+    drop(Core().queue.posted);
+    drop(Core().queue.ready);
+    KillTimersOfLocked(hwnd);
+    if (Core().input.clickWnd == hwnd)
+        Core().input.clickValid = false;
     w->cls->liveWindows--;
-    std::uint32_t generation = w->generation + 1;
-    std::uint32_t index = std::uint32_t((reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFF) - 1);
+    std::uint32_t generation = NextGeneration(w->generation);
     *w = WindowRec{};
-    w->generation = generation == 0 ? 1 : generation;
-    S().freeSlots.push_back(index);
+    w->generation = generation;
+    // Reused oldest first, so a stale handle's slot comes back as late as
+    // possible (and then with another generation).
+    Core().table.freeSlots.push_back(SlotOf(hwnd));
 }
 
 } // namespace
@@ -63,9 +65,9 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     c->cursor = wc->hCursor;
     c->background = wc->hbrBackground;
     c->extraBytes = wc->cbWndExtra;
-    c->atom = S().nextAtom++;
+    c->atom = Core().table.nextAtom++;
     ATOM atom = c->atom;
-    S().classes.push_back(std::move(c));
+    Core().table.classes.push_back(std::move(c));
     return atom;
 }
 
@@ -99,6 +101,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
                     int y, int cx, int cy, HWND parent, int id, void* param) {
     HWND hwnd = nullptr;
     bool topLevel = !(style & WS_CHILD);
+    RECT clientSize;
     {
         auto lock = Locked();
         if (!OnUiThread())
@@ -108,28 +111,28 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
             return nullptr;
         HWND owner = nullptr;
         if (!topLevel) {
-            if (!FindUsable(parent))
+            if (!UsableWindow(parent))
                 return nullptr;
         } else if (parent) {
             // An owner is always a top-level window.
             owner = RootOf(parent);
-            if (!FindUsable(owner))
+            if (!UsableWindow(owner))
                 return nullptr;
         }
-        S().hasUiThread = true;
-        S().uiThread = std::this_thread::get_id();
+        Core().table.hasUiThread = true;
+        Core().table.uiThread = std::this_thread::get_id();
 
         std::uint32_t index;
-        if (!S().freeSlots.empty()) {
-            index = S().freeSlots.back();
-            S().freeSlots.pop_back();
+        if (!Core().table.freeSlots.empty()) {
+            index = Core().table.freeSlots.front();
+            Core().table.freeSlots.pop_front();
         } else {
-            if (S().windows.size() >= 0xFFFFFE)
+            if (Core().table.records.size() >= 0xFFFFFE)
                 return nullptr;
-            index = std::uint32_t(S().windows.size());
-            S().windows.emplace_back();
+            index = std::uint32_t(Core().table.records.size());
+            Core().table.records.emplace_back();
         }
-        WindowRec& w = S().windows[index];
+        WindowRec& w = Core().table.records[index];
         hwnd = MakeHandle(index, w.generation);
         w.live = true;
         w.cls = cls;
@@ -140,16 +143,21 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         w.id = topLevel ? 0 : id;
         w.parent = topLevel ? nullptr : parent;
         w.owner = owner;
-        w.rect = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
+        w.rect = RectAt(x, y, cx, cy);
         w.extra.assign(std::size_t(cls->extraBytes), 0);
         cls->liveWindows++;
-        if (topLevel)
-            S().topLevels.push_back(hwnd);
-        else
-            Find(parent)->children.push_back(hwnd);
+        clientSize = ClientRectOf(w);
+        // A new top-level window goes on top; a new child to the bottom, so
+        // that its siblings stay in the order they were made.
+        if (topLevel) {
+            Core().table.topLevels.push_back(hwnd);
+        } else {
+            auto& siblings = LiveWindow(parent)->children;
+            siblings.insert(siblings.begin(), hwnd);
+        }
     }
     if (topLevel)
-        display::OnTopLevelCreated(hwnd, std::max(0, cx), std::max(0, cy));
+        display::OnTopLevelCreated(hwnd, clientSize.right, clientSize.bottom);
 
     CREATESTRUCT cs;
     cs.lpCreateParams = param;
@@ -169,13 +177,16 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         return nullptr;
     }
     RECT client;
-    if (!GetClientRect(hwnd, &client))
-        return nullptr; // destroyed while being created
+    POINT origin;
+    {
+        auto lock = Locked();
+        WindowRec* w = LiveWindow(hwnd);
+        if (!w)
+            return nullptr; // destroyed while being created
+        client = ClientRectOf(*w);
+        origin = ClientOriginInParent(hwnd);
+    }
     SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    if (!topLevel)
-        ScreenToClient(parent, &origin);
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
     if (style & WS_VISIBLE)
         ShowWindow(hwnd, SW_SHOW);
@@ -186,10 +197,10 @@ BOOL DestroyWindow(HWND hwnd) {
     std::vector<HWND> owned;
     {
         auto lock = Locked();
-        if (!OnUiThread() || !FindUsable(hwnd))
+        if (!OnUiThread() || !UsableWindow(hwnd))
             return FALSE;
-        for (HWND t : S().topLevels)
-            if (Find(t)->owner == hwnd)
+        for (HWND t : Core().table.topLevels)
+            if (LiveWindow(t)->owner == hwnd)
                 owned.push_back(t);
     }
     // Owned windows go first, most recent first.
@@ -199,28 +210,25 @@ BOOL DestroyWindow(HWND hwnd) {
     std::vector<HWND> subtree;
     HWND parent = nullptr;
     RECT uncovered;
-    bool wasActive = false, topLevel = false;
+    bool topLevel = false;
     {
         auto lock = Locked();
-        WindowRec* w = FindUsable(hwnd);
+        WindowRec* w = UsableWindow(hwnd);
         if (!w)
             return FALSE; // destroyed by one of its owned windows' handlers
         topLevel = IsTopLevel(*w);
         PreOrder(hwnd, subtree);
         for (HWND h : subtree)
-            Find(h)->destroying = true;
+            LiveWindow(h)->destroying = true;
         if (!IsTopLevel(*w) && IsVisibleChain(hwnd)) {
             parent = w->parent;
             uncovered = w->rect;
         }
-        wasActive = S().active == hwnd;
-        for (ModalFrame* f : S().modal)
+        for (ModalFrame* f : Core().modal.frames)
             if (std::find(subtree.begin(), subtree.end(), f->hwnd) != subtree.end())
                 f->ended = true;
     }
     ReleaseInputHeldBy(hwnd);
-    if (wasActive)
-        PassActivation(hwnd);
 
     for (HWND h : subtree)
         SendMessage(h, WM_DESTROY, 0, 0);
@@ -239,7 +247,7 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
     auto lock = Locked();
-    return Find(hwnd) ? TRUE : FALSE;
+    return LiveWindow(hwnd) ? TRUE : FALSE;
 }
 
 // --- Visibility and enabling --------------------------------------------------
@@ -249,7 +257,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     bool wasVisible, topLevel;
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         if (!w)
             return FALSE;
         wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -261,12 +269,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         RECT uncovered;
         {
             auto lock = Locked();
-            WindowRec* w = Find(hwnd);
+            WindowRec* w = LiveWindow(hwnd);
             if (!w)
                 return wasVisible;
             if (show) {
                 w->style |= WS_VISIBLE;
-                InvalidateSubtreeLocked(hwnd, true);
+                InvalidateLocked(hwnd, nullptr, true);
             } else {
                 w->style &= ~DWORD(WS_VISIBLE);
                 if (!topLevel) {
@@ -276,16 +284,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                 }
             }
         }
-        if (!show) {
+        if (!show)
             ReleaseInputHeldBy(hwnd);
-            bool wasActive;
-            {
-                auto lock = Locked();
-                wasActive = S().active == hwnd;
-            }
-            if (wasActive)
-                PassActivation(hwnd);
-        }
         if (topLevel)
             NotifyTopLevelChanged(hwnd);
         if (!IsWindow(hwnd))
@@ -312,7 +312,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     bool wasDisabled;
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         if (!w)
             return FALSE;
         wasDisabled = (w->style & WS_DISABLED) != 0;
@@ -323,7 +323,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         SendMessage(hwnd, WM_CANCELMODE, 0, 0);
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
+        WindowRec* w = LiveWindow(hwnd);
         if (!w)
             return wasDisabled ? TRUE : FALSE;
         if (enable)
@@ -337,7 +337,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         HWND focus;
         {
             auto lock = Locked();
-            focus = IsInSubtree(S().focus, hwnd) ? S().focus : nullptr;
+            focus = IsInSubtree(Core().input.focus, hwnd) ? Core().input.focus : nullptr;
         }
         if (focus)
             SetFocus(nullptr);
@@ -347,7 +347,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 
 BOOL IsWindowEnabled(HWND hwnd) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
@@ -374,7 +374,7 @@ int GetWindowTextLength(HWND hwnd) {
 
 HWND GetParent(HWND hwnd) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return nullptr;
     if (!IsTopLevel(*w))
@@ -384,7 +384,7 @@ HWND GetParent(HWND hwnd) {
 
 HWND GetWindow(HWND hwnd, UINT relation) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return nullptr;
     if (relation == GW_OWNER)
@@ -411,26 +411,26 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 
 HWND GetDlgItem(HWND parent, int id) {
     auto lock = Locked();
-    WindowRec* p = Find(parent);
+    WindowRec* p = LiveWindow(parent);
     if (!p)
         return nullptr;
-    // Searched from the bottom of the z-order: the earliest created wins
+    // Searched from the top of the z-order: the earliest created wins
     // unless the children were reordered.
-    for (HWND c : p->children)
-        if (Find(c)->id == id)
-            return c;
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it)
+        if (LiveWindow(*it)->id == id)
+            return *it;
     return nullptr;
 }
 
 int GetDlgCtrlID(HWND hwnd) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     return w && !IsTopLevel(*w) ? w->id : 0;
 }
 
 BOOL IsChild(HWND parent, HWND hwnd) {
     auto lock = Locked();
-    return Find(parent) && hwnd != parent && IsInSubtree(hwnd, parent) ? TRUE : FALSE;
+    return LiveWindow(parent) && hwnd != parent && IsInSubtree(hwnd, parent) ? TRUE : FALSE;
 }
 
 // --- Window longs ----------------------------------------------------------------
@@ -451,7 +451,7 @@ template <class T> T AccessExtra(WindowRec* w, int index, const T* value) {
 
 std::intptr_t GetWindowLongPtr(HWND hwnd, int index) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return 0;
     switch (index) {
@@ -472,7 +472,7 @@ std::intptr_t GetWindowLongPtr(HWND hwnd, int index) {
 
 std::intptr_t SetWindowLongPtr(HWND hwnd, int index, std::intptr_t value) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w)
         return 0;
     std::intptr_t old = 0;
@@ -511,7 +511,7 @@ LONG GetWindowLong(HWND hwnd, int index) {
         return 0;
     if (index >= 0) {
         auto lock = Locked();
-        return AccessExtra<LONG>(Find(hwnd), index, nullptr);
+        return AccessExtra<LONG>(LiveWindow(hwnd), index, nullptr);
     }
     return LONG(GetWindowLongPtr(hwnd, index));
 }
@@ -521,7 +521,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
         return 0;
     if (index >= 0) {
         auto lock = Locked();
-        return AccessExtra(Find(hwnd), index, &value);
+        return AccessExtra(LiveWindow(hwnd), index, &value);
     }
     return LONG(SetWindowLongPtr(hwnd, index, value));
 }
@@ -534,7 +534,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 BOOL GetClientRect(HWND hwnd, RECT* rc) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w || !rc)
         return FALSE;
     *rc = ClientRectOf(*w);
@@ -543,7 +543,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rc) {
 
 BOOL GetWindowRect(HWND hwnd, RECT* rc) {
     auto lock = Locked();
-    WindowRec* w = Find(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
     if (!w || !rc)
         return FALSE;
     RECT r = w->rect;
@@ -556,105 +556,192 @@ BOOL GetWindowRect(HWND hwnd, RECT* rc) {
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
-    bool topLevel, resized;
-    HWND parent = nullptr;
+    return SetWindowPos(hwnd, nullptr, x, y, cx, cy,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT(SWP_NOREDRAW)));
+}
+
+namespace {
+
+// Puts hwnd in its sibling list directly below insertAfter (HWND_TOP,
+// HWND_BOTTOM or a sibling). A top-level window takes the windows it owns
+// along, directly above it, and an owned window never goes below its owner.
+// Returns whether the order changed.
+bool PlaceInZOrder(HWND hwnd, HWND insertAfter) {
+    std::vector<HWND>* sib = SiblingList(hwnd);
+    WindowRec* w = LiveWindow(hwnd);
+    if (!sib || !w)
+        return false;
+    const std::vector<HWND> before = *sib;
+    if (insertAfter == HWND_TOP) {
+        RaiseLocked(hwnd);
+        return *sib != before;
+    }
+    auto ownedBy = [hwnd](HWND h) {
+        for (WindowRec* o = LiveWindow(h); o && o->owner; o = LiveWindow(o->owner))
+            if (o->owner == hwnd)
+                return true;
+        return false;
+    };
+    std::vector<HWND> group, rest;
+    for (HWND h : *sib)
+        (h == hwnd || (IsTopLevel(*w) && ownedBy(h)) ? group : rest).push_back(h);
+    if (std::find(group.begin(), group.end(), insertAfter) != group.end())
+        return false; // below a window of its own group: nowhere to go
+    auto at = insertAfter == HWND_BOTTOM ? rest.begin()
+                                         : std::find(rest.begin(), rest.end(), insertAfter);
+    rest.insert(at, group.begin(), group.end());
+    *sib = std::move(rest);
+    if (IsTopLevel(*w)) {
+        // An owned window lies above its owner: lift any that ended up below
+        // it to just above it, until none is left.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (std::size_t i = 0; i < sib->size() && !moved; ++i) {
+                HWND owner = LiveWindow((*sib)[i])->owner;
+                auto o = std::find(sib->begin(), sib->end(), owner);
+                if (o != sib->end() && std::size_t(o - sib->begin()) > i) {
+                    HWND owned = (*sib)[i];
+                    sib->erase(sib->begin() + std::ptrdiff_t(i));
+                    o = std::find(sib->begin(), sib->end(), owner);
+                    sib->insert(o + 1, owned);
+                    moved = true;
+                }
+            }
+        }
+    }
+    return *sib != before;
+}
+
+} // namespace
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    if ((flags & SWP_SHOWWINDOW) && (flags & SWP_HIDEWINDOW))
+        return FALSE;
+    auto validInsertAfter = [hwnd](HWND after, UINT f) {
+        if ((f & SWP_NOZORDER) || after == HWND_TOP || after == HWND_BOTTOM)
+            return true;
+        std::vector<HWND>* sib = SiblingList(hwnd);
+        return after != hwnd && LiveWindow(after) && sib &&
+               std::find(sib->begin(), sib->end(), after) != sib->end();
+    };
+    {
+        auto lock = Locked();
+        if (!OnUiThread() || !UsableWindow(hwnd) || !validInsertAfter(insertAfter, flags))
+            return FALSE;
+    }
+    WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
+    SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&wp));
+    wp.hwnd = hwnd;
+
+    bool topLevel, resized, hidden = false, shown = false;
     RECT client;
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
-        if (!w)
-            return FALSE;
+        WindowRec* w = UsableWindow(hwnd);
+        if (!w || !validInsertAfter(wp.hwndInsertAfter, wp.flags))
+            return FALSE; // destroyed, or the handler asked for something impossible
         topLevel = IsTopLevel(*w);
-        RECT old = w->rect;
-        RECT now{x, y, x + std::max(0, cx), y + std::max(0, cy)};
-        resized = (old.right - old.left) != (now.right - now.left) ||
-                  (old.bottom - old.top) != (now.bottom - now.top);
+        const RECT old = w->rect;
+        const bool wasVisible = IsVisibleChain(hwnd);
+        RECT now = RectAt((wp.flags & SWP_NOMOVE) ? old.left : wp.x,
+                          (wp.flags & SWP_NOMOVE) ? old.top : wp.y,
+                          (wp.flags & SWP_NOSIZE) ? Width(old) : wp.cx,
+                          (wp.flags & SWP_NOSIZE) ? Height(old) : wp.cy);
+        bool moved = now.left != old.left || now.top != old.top;
+        resized = Width(now) != Width(old) || Height(now) != Height(old);
         w->rect = now;
         client = ClientRectOf(*w);
         // Keep the update region inside the new client area.
         if (w->dirty) {
             w->update = Intersect(w->update, client);
-            if (RectEmpty(w->update))
+            if (IsEmpty(w->update))
                 w->dirty = w->erase = false;
         }
-        if (repaint && IsVisibleChain(hwnd)) {
-            InvalidateSubtreeLocked(hwnd, true);
-            if (!topLevel) {
-                parent = w->parent;
-                InvalidateLocked(parent, &old, true);
-            }
+        bool reordered = !(wp.flags & SWP_NOZORDER) && PlaceInZOrder(hwnd, wp.hwndInsertAfter);
+        if ((wp.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
+            w->style |= WS_VISIBLE;
+            shown = true;
+        } else if ((wp.flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
+            w->style &= ~DWORD(WS_VISIBLE);
+            hidden = true;
+        }
+        if (!(wp.flags & SWP_NOREDRAW)) {
+            if (IsVisibleChain(hwnd) && (moved || resized || reordered || shown))
+                InvalidateLocked(hwnd, nullptr, true);
+            if (!topLevel && wasVisible && (moved || resized || hidden))
+                InvalidateLocked(w->parent, &old, true);
         }
     }
     if (topLevel && resized)
         display::OnTopLevelResized(hwnd, client.right, client.bottom);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    if (!topLevel) {
-        HWND p = GetParent(hwnd);
-        ScreenToClient(p, &origin);
+    if (hidden)
+        ReleaseInputHeldBy(hwnd);
+    if (topLevel && !hidden && !(wp.flags & SWP_NOACTIVATE)) {
+        bool canActivate;
+        {
+            auto lock = Locked();
+            canActivate = IsVisibleChain(hwnd) && IsEnabledChain(hwnd);
+        }
+        if (canActivate)
+            Activate(hwnd, WA_ACTIVE);
     }
-    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
-    SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+    SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
     if (topLevel)
         NotifyTopLevelChanged(hwnd);
-    return TRUE;
+    return IsWindow(hwnd);
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* pt) {
     auto lock = Locked();
-    if (!Find(hwnd) || !pt)
+    if (!LiveWindow(hwnd) || !pt)
         return FALSE;
     POINT o = ClientOriginOnScreen(hwnd);
-    pt->x -= o.x;
-    pt->y -= o.y;
+    pt->x = ClampCoord((long long)pt->x - o.x);
+    pt->y = ClampCoord((long long)pt->y - o.y);
     return TRUE;
 }
 
 BOOL ClientToScreen(HWND hwnd, POINT* pt) {
     auto lock = Locked();
-    if (!Find(hwnd) || !pt)
+    if (!LiveWindow(hwnd) || !pt)
         return FALSE;
     POINT o = ClientOriginOnScreen(hwnd);
-    pt->x += o.x;
-    pt->y += o.y;
+    pt->x = ClampCoord((long long)pt->x + o.x);
+    pt->y = ClampCoord((long long)pt->y + o.y);
     return TRUE;
 }
 
 int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
     auto lock = Locked();
-    if ((from && !Find(from)) || (to && !Find(to)) || (count && !pts))
+    if ((from && !LiveWindow(from)) || (to && !LiveWindow(to)) || (count && !pts))
         return 0;
     POINT a = from ? ClientOriginOnScreen(from) : POINT{};
     POINT b = to ? ClientOriginOnScreen(to) : POINT{};
-    int dx = a.x - b.x, dy = a.y - b.y;
+    int dx = a.x - b.x, dy = a.y - b.y; // origins are clamped: no overflow
     for (UINT i = 0; i < count; ++i) {
-        pts[i].x += dx;
-        pts[i].y += dy;
+        pts[i].x = ClampCoord((long long)pts[i].x + dx);
+        pts[i].y = ClampCoord((long long)pts[i].y + dy);
     }
     return int(MAKELPARAM(dx, dy));
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {
     auto lock = Locked();
-    WindowRec* p = Find(parent);
+    WindowRec* p = LiveWindow(parent);
     if (!p || !Contains(ClientRectOf(*p), pt))
         return nullptr;
     for (auto it = p->children.rbegin(); it != p->children.rend(); ++it)
-        if (Contains(Find(*it)->rect, pt))
+        if (Contains(LiveWindow(*it)->rect, pt))
             return *it;
     return parent;
 }
 
 BOOL BringWindowToTop(HWND hwnd) {
+    if (!SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+        return FALSE;
     HWND root;
     {
         auto lock = Locked();
-        WindowRec* w = Find(hwnd);
-        if (!w)
-            return FALSE;
-        RaiseLocked(hwnd);
-        if (IsVisibleChain(hwnd))
-            InvalidateSubtreeLocked(hwnd, true);
         root = RootOf(hwnd);
     }
     Activate(root, WA_ACTIVE);

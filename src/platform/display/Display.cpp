@@ -2,8 +2,6 @@
 // surfaces of top-level windows and the backends.
 #include "platform/display/Display.h"
 
-#include "platform/core/Internal.h"
-#include "platform/core/Window.h"
 #include "platform/display/DisplayInternal.h"
 
 #include <algorithm>
@@ -71,7 +69,8 @@ struct SurfaceRecord {
 // Everything here may be reached from worker threads until the process is
 // gone, so it is made on first use and never destroyed.
 struct State {
-    std::mutex mu;
+    // Recursive: a held surface (LockSurface) may read the palette.
+    std::recursive_mutex mu;
     std::atomic<int> depth{32};
     PaletteRef palette;
     std::uint64_t nextVersion = 1;
@@ -84,6 +83,8 @@ struct State {
 
     std::mutex boxMu;
     std::vector<MessageBoxRecord> boxes;
+
+    std::atomic<WindowSide*> windowSide{nullptr};
 };
 
 std::shared_ptr<PaletteColors> ResetPalette(std::uint64_t version, std::uint64_t epoch) {
@@ -135,9 +136,14 @@ int OffscreenBackend::ShowMessageBox(HWND owner, const std::string& text,
     return OffscreenAnswer(type);
 }
 
+// A surface side: a window's client size, within 0 .. kMaxSurfaceSide.
+int SurfaceSide(int v) {
+    return std::clamp(v, 0, kMaxSurfaceSide);
+}
+
 void MakeSurface(Surface& s, int width, int height, PixelFormat format) {
-    s.width = std::max(0, width);
-    s.height = std::max(0, height);
+    s.width = SurfaceSide(width);
+    s.height = SurfaceSide(height);
     s.format = format;
     s.stride = s.width * BytesPerPixel(format);
     s.bits.assign(std::size_t(s.stride) * s.height, 0);
@@ -189,10 +195,9 @@ void SetDepth(int bitsPerPixel) {
             rec->palette = s.palette;
         }
     }
-    // Outside the lock: these call back into the window system.
-    core::InvalidateAllWindows();
-    for (HWND w : core::TopLevelWindows())
-        SendMessage(w, WM_DISPLAYCHANGE, WPARAM(bitsPerPixel), MAKELPARAM(kScreen.cx, kScreen.cy));
+    // Outside the lock: the window side repaints and tells its windows.
+    if (WindowSide* side = s.windowSide.load(std::memory_order_acquire))
+        side->DepthChanged(bitsPerPixel, kScreen);
 }
 
 // --- Pixel formats -------------------------------------------------------------
@@ -335,6 +340,20 @@ void NotifySurfaceUpdated(HWND root, const RECT& dirty) {
     ActiveBackend().SurfaceUpdated(root, dirty);
 }
 
+void ConnectWindowSide(WindowSide* side) {
+    S().windowSide.store(side, std::memory_order_release);
+}
+
+bool PlacementOf(HWND hwnd, ClientPlacement* out) {
+    WindowSide* side = S().windowSide.load(std::memory_order_acquire);
+    return side && side->Placement(hwnd, out);
+}
+
+void NotifySystemPaletteChanged(HWND cause) {
+    if (WindowSide* side = S().windowSide.load(std::memory_order_acquire))
+        side->SystemPaletteChanged(cause);
+}
+
 } // namespace internal
 
 SystemPalette CurrentSystemPalette() {
@@ -378,10 +397,12 @@ void Surface::Set(int x, int y, std::uint32_t pixel) {
                pixel & PixelMask(format));
 }
 
-Surface* SurfaceOf(HWND root) {
-    std::lock_guard lock(S().mu);
+LockedSurface LockSurface(HWND root) {
+    std::unique_lock lock(S().mu);
     auto it = S().surfaces.find(root);
-    return it == S().surfaces.end() ? nullptr : &it->second->surface;
+    if (it == S().surfaces.end())
+        return LockedSurface();
+    return LockedSurface(std::move(lock), &it->second->surface);
 }
 
 void OnTopLevelCreated(HWND root, int width, int height) {
@@ -404,7 +425,7 @@ void OnTopLevelResized(HWND root, int width, int height) {
         if (it == s.surfaces.end())
             return;
         Surface& old = it->second->surface;
-        if (old.width == std::max(0, width) && old.height == std::max(0, height))
+        if (old.width == SurfaceSide(width) && old.height == SurfaceSide(height))
             return;
         Surface fresh;
         MakeSurface(fresh, width, height, old.format);
@@ -432,10 +453,10 @@ void OnTopLevelDestroyed(HWND root) {
 bool CaptureClient(HWND hwnd, Image* out) {
     if (!out)
         return false;
-    core::ClientPlacement pl;
-    RECT rc;
-    if (!core::GetClientPlacement(hwnd, &pl) || !GetClientRect(hwnd, &rc))
+    ClientPlacement pl;
+    if (!PlacementOf(hwnd, &pl))
         return false;
+    const RECT& rc = pl.client;
     State& s = S();
     std::lock_guard lock(s.mu);
     auto it = s.surfaces.find(pl.root);

@@ -1,11 +1,17 @@
 // The emulated display: its depth, its system palette, the surfaces of
 // top-level windows and the backend that shows them.
+//
+// The display is the lowest layer above platform/base: it includes nothing
+// of GDI or of the window side. What it needs from the window side (where a
+// window's client area lies, and who to tell about a depth or palette
+// change) the window side hands it through display::internal::WindowSide.
 #pragma once
 
-#include "platform/core/Types.h"
+#include "platform/base/Types.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,9 +23,10 @@ namespace platform::display {
 // set to exercise the unsupported-depth path. Any thread may read it.
 int Depth();
 // Changes the depth while the program runs: every top-level surface is
-// re-made in the new format, the system palette is reset, WM_DISPLAYCHANGE
-// (wParam = depth, lParam = MAKELPARAM(width, height) of the screen) is sent
-// to every top-level window and every window is invalidated.
+// re-made in the new format and the system palette is reset; then the window
+// side invalidates every window and sends WM_DISPLAYCHANGE (wParam = depth,
+// lParam = MAKELPARAM(width, height) of the screen) to every top-level
+// window. User-interface thread.
 void SetDepth(int bitsPerPixel);
 SIZE ScreenSize();
 
@@ -59,7 +66,10 @@ COLORREF DecodePixel(PixelFormat f, std::uint32_t pixel);
 // --- Surfaces ------------------------------------------------------------------
 
 // The pixels of one top-level window's client area, in the display's format
-// at the time it was made. Row 0 is the top row.
+// at the time it was made. Row 0 is the top row. A side is at most
+// kMaxSurfaceSide pixels (a window may be larger: what lies beyond is never
+// shown), so that a huge window cannot exhaust memory.
+constexpr int kMaxSurfaceSide = 4096;
 struct Surface {
     int width = 0;
     int height = 0;
@@ -70,11 +80,29 @@ struct Surface {
     void Set(int x, int y, std::uint32_t pixel);
 };
 
-// The surface of a top-level window (null for a stale handle or a child
-// window). User-interface thread only.
-Surface* SurfaceOf(HWND root);
+// A surface held under the display's lock: while the holder lives, no depth
+// change, resize or destruction can replace or free the surface, so any
+// thread (a backend's presenting thread, a test) may read it. Empty (false)
+// for a stale handle or a child window. Hold it briefly, and take no lock of
+// the window side while holding it (the display's lock comes after the GDI
+// table's and after nothing else).
+class LockedSurface {
+public:
+    LockedSurface() = default;
+    LockedSurface(std::unique_lock<std::recursive_mutex> lock, Surface* surface)
+        : lock_(std::move(lock)), surface_(surface) {}
+    explicit operator bool() const { return surface_ != nullptr; }
+    Surface* operator->() const { return surface_; }
+    Surface& operator*() const { return *surface_; }
 
-// Called by the core when a top-level window is created, resized or destroyed.
+private:
+    std::unique_lock<std::recursive_mutex> lock_;
+    Surface* surface_ = nullptr;
+};
+LockedSurface LockSurface(HWND root);
+
+// Called by the window side when a top-level window is created, resized or
+// destroyed. User-interface thread.
 void OnTopLevelCreated(HWND root, int width, int height);
 void OnTopLevelResized(HWND root, int width, int height);
 void OnTopLevelDestroyed(HWND root);
@@ -89,6 +117,7 @@ struct Image {
     std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 // The client area of any window as shown (after painting), as 0x00RRGGBB.
+// Any thread.
 bool CaptureClient(HWND hwnd, Image* out);
 // Writes an image as a PNG file. False (and errno-style message in *error)
 // when the file cannot be written.
@@ -97,7 +126,29 @@ bool WritePng(const std::string& path, const Image& image, std::string* error = 
 // --- Backends ------------------------------------------------------------------
 
 // Shows windows to a user. The off-screen backend (the default) shows nothing
-// and records message boxes; the SDL2 backend opens real windows.
+// and records message boxes; a window-system backend opens real windows.
+//
+// The contract between the platform and a backend:
+// - Threads. Every call below comes from the user-interface thread except
+//   Wake and ShowMessageBox, which may come from any thread (a worker reports
+//   a fatal error with a message box; PostMessage from a worker wakes the
+//   queue). A backend whose window system belongs to one thread (SDL's video
+//   calls do) makes its windows on the user-interface thread and hands
+//   message boxes from other threads over to it, or shows them in a way the
+//   window system allows from any thread.
+// - Pixels. A backend reads a window's pixels only through LockSurface, from
+//   any thread, after SurfaceUpdated or TopLevelChanged told it what changed;
+//   at 8 bits the indices mean the entries of CurrentSystemPalette().
+// - Input. Outside events enter through platform/core/Input.h (InjectMouse*,
+//   InjectKey, InjectChar, and InjectActivation when the window system
+//   activates or deactivates one of our windows, which also decides the
+//   focus). A backend calls them from WaitForEvents or from its own thread;
+//   they only queue, and the user-interface thread routes them.
+// - Capture. CaptureChanged says which window holds the mouse capture (null:
+//   none), so that the window system keeps sending mouse events while a drag
+//   leaves the window.
+// - Icons. IconChanged says a top-level window's icon changed (WM_SETICON);
+//   the icon handle is the one the application gave.
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -106,13 +157,18 @@ public:
     virtual void TopLevelChanged(HWND) {} // moved, resized, shown, hidden or retitled
     virtual void SurfaceUpdated(HWND /*root*/, const RECT& /*dirty*/) {}
     virtual void CursorChanged(HCURSOR) {}
-    // Shows a modal message box and returns the button chosen.
+    virtual void CaptureChanged(HWND /*capture*/) {}
+    virtual void IconChanged(HWND /*root*/, HICON /*big*/, HICON /*small*/) {}
+    // Shows a modal message box and returns the button chosen. Any thread.
     virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                                UINT type) = 0;
-    // Waits up to timeoutMs for outside events and feeds them into the input
-    // path; returns whether any arrived. The off-screen backend just waits.
+    // Waits up to timeoutMs (negative: without limit) for outside events or a
+    // Wake, feeds the events into the input path and returns whether anything
+    // arrived. The message queue sleeps here while it has nothing to do.
     virtual bool WaitForEvents(int timeoutMs) = 0;
-    // Wakes a WaitForEvents in progress (a message was posted from a worker).
+    // Ends a WaitForEvents in progress, or the next one if none is: a message
+    // was posted, input was injected or the message clock was moved. Any
+    // thread.
     virtual void Wake() {}
 };
 

@@ -1,9 +1,11 @@
-// What the display tells the GDI half about pixels and the system palette.
-// Not for application code.
+// What the display tells GDI and the window side about pixels and the system
+// palette, and what the window side tells the display about windows. Not for
+// application code.
 //
-// Lock order inside the platform layer: the GDI table lock may be held while
-// calling into core and into the display; the display never calls core or GDI
-// while holding its own lock.
+// Lock order inside the platform layer: the GDI table lock, then the window
+// side's lock, then the display's lock (a held surface). The window side
+// never calls GDI or the display while holding its own lock, and the display
+// never calls the window side while holding its own.
 #pragma once
 
 #include "platform/display/Display.h"
@@ -13,6 +15,39 @@
 #include <vector>
 
 namespace platform::display::internal {
+
+// --- What the display needs of the window side -----------------------------------
+
+// Where a window's client area lies on the surface of its top-level window.
+struct ClientPlacement {
+    HWND root = nullptr;     // the top-level window whose surface holds it
+    bool foreground = false; // root is the active (foreground) window
+    POINT origin;            // client (0, 0) in the root's client coordinates
+    RECT client;             // the client rectangle: origin 0, 0
+    RECT clip;               // visible part of the client area, root client
+                             // coordinates: the client rectangle cut by every
+                             // ancestor's client rectangle (empty when hidden)
+};
+
+// The window side registers itself here when its state is made (before the
+// first window exists); until then there are no windows to ask about or tell.
+class WindowSide {
+public:
+    virtual ~WindowSide() = default;
+    // Any thread. False for a stale handle.
+    virtual bool Placement(HWND hwnd, ClientPlacement* out) = 0;
+    // After SetDepth: invalidate every window, send WM_DISPLAYCHANGE.
+    // User-interface thread.
+    virtual void DepthChanged(int bitsPerPixel, SIZE screen) = 0;
+    // After a foreground realisation changed the system palette: tell every
+    // top-level window (WM_PALETTECHANGED, wParam = cause). Any thread.
+    virtual void SystemPaletteChanged(HWND cause) = 0;
+};
+void ConnectWindowSide(WindowSide* side);
+// The registered window side's answer; false when none is registered.
+bool PlacementOf(HWND hwnd, ClientPlacement* out);
+// Passes a palette change on to the window side. Call with no lock held.
+void NotifySystemPaletteChanged(HWND cause);
 
 // An immutable picture of the system palette at one moment. Every change of
 // the system palette makes a new one with a higher version; a reset (depth

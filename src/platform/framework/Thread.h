@@ -1,7 +1,10 @@
-// Worker threads.
+// The framework's worker threads, over the worker bookkeeping of the base
+// layer (platform/base/Workers.h, included here for the callers that wait for
+// workers).
 #pragma once
 
-#include "platform/core/Types.h"
+#include "platform/base/Types.h"
+#include "platform/base/Workers.h"
 
 using AFX_THREADPROC = UINT (*)(void*);
 enum : int { THREAD_PRIORITY_NORMAL = 0 };
@@ -27,13 +30,3 @@ public:
 // the stack the default one; security is ignored.
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, void* param, int priority = THREAD_PRIORITY_NORMAL,
                            UINT stackSize = 0, DWORD flags = 0, void* security = nullptr);
-
-namespace platform {
-// Workers that have started and not yet returned.
-int RunningWorkerCount();
-// Waits until no worker runs; false when timeoutMs passed first (a negative
-// timeout waits as long as it takes).
-bool WaitForWorkers(int timeoutMs);
-// Test hook: the next count calls of AfxBeginThread fail.
-void FailNextThreadStarts(int count = 1);
-} // namespace platform

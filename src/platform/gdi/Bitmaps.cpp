@@ -184,7 +184,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     std::vector<IndexMatcher::Candidate> candidates;
     {
         auto lock = Lock();
-        Object* dc = hdc ? Find(hdc, Kind::DC) : nullptr;
+        Object* dc = hdc ? FindOfKind(hdc, Kind::DC) : nullptr;
         if (hdc && !dc)
             return nullptr;
         format = display::FormatForDepth(display::Depth());
@@ -233,12 +233,12 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     PixelFormat format;
     {
         auto lock = Lock();
-        Object* dc = Find(hdc, Kind::DC);
+        Object* dc = FindOfKind(hdc, Kind::DC);
         if (!dc)
             return nullptr;
         format = display::FormatForDepth(display::Depth());
         if (dc->dc->type == DcType::Memory) {
-            Object* bm = Find(dc->dc->st.bitmap, Kind::Bitmap);
+            Object* bm = FindOfKind(dc->dc->st.bitmap, Kind::Bitmap);
             format = bm && !bm->stock ? bm->bitmap->format : dc->dc->defaultFormat;
         }
     }
@@ -256,7 +256,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
 
 bool ReadBitmapPixels(HBITMAP bitmap, int* width, int* height, std::uint32_t* pixels) {
     auto lock = Lock();
-    Object* o = Find(bitmap, Kind::Bitmap);
+    Object* o = FindOfKind(bitmap, Kind::Bitmap);
     if (!o || o->stock)
         return false;
     const BitmapObj& b = *o->bitmap;

@@ -1,5 +1,4 @@
 // Lines, fills, shapes under the mix mode, block transfers and 3-D edges.
-#include "platform/core/Window.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <cmath>
@@ -28,10 +27,6 @@ inline std::uint32_t Mix(int mode, std::uint32_t pen, std::uint32_t dst, std::ui
     return r & mask;
 }
 
-inline bool Contains(const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 inline void Plot(const Target& t, int x, int y, int mode, std::uint32_t pen) {
     if (!Contains(t.clip, x, y))
         return;
@@ -47,26 +42,13 @@ void FillArea(const Target& t, RECT r, std::uint32_t pixel) {
             di::StorePixel(t.format, t.At(x, y), pixel);
 }
 
-RECT Bounds(int l, int t, int r, int b) {
-    return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
-}
-
-RECT Union(const RECT& a, const RECT& b) {
-    if (Empty(a))
-        return b;
-    if (Empty(b))
-        return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
 // Which pixels of a shape the pen and the brush cover, each pixel once, so
 // that mixes like R2_NOT touch every pixel exactly one time.
 class Coverage {
 public:
     enum : std::uint8_t { None = 0, Fill = 1, Pen = 2 };
     explicit Coverage(RECT box) : box_(box) {
-        if (!Empty(box_))
+        if (!IsEmpty(box_))
             cells_.assign(std::size_t(box_.right - box_.left) * (box_.bottom - box_.top), None);
     }
     const RECT& Box() const { return box_; }
@@ -129,8 +111,8 @@ RECT Apply(const Target& t, const Coverage& c, const ShapeStyle& s) {
 // Pen and brush of a context, encoded for its target. False for a context
 // whose pen or brush is no longer there (cannot happen while selected).
 bool StyleOf(const Target& t, const DcObj& dc, ShapeStyle* s) {
-    Object* pen = Find(dc.st.pen, Kind::Pen);
-    Object* brush = Find(dc.st.brush, Kind::Brush);
+    Object* pen = FindOfKind(dc.st.pen, Kind::Pen);
+    Object* brush = FindOfKind(dc.st.brush, Kind::Brush);
     if (!pen || !brush)
         return false;
     s->mode = dc.st.rop2;
@@ -150,14 +132,14 @@ template <class F> BOOL Draw(HDC hdc, F&& op, bool forWrite = true) {
     RECT dirty{};
     {
         auto lock = Lock();
-        Object* dc = Find(hdc, Kind::DC);
+        Object* dc = FindOfKind(hdc, Kind::DC);
         Target t;
         if (!dc || !ResolveTarget(*dc, &t, forWrite))
             return FALSE;
         std::optional<RECT> changed = op(*dc->dc, t);
         if (!changed)
             return FALSE;
-        if (t.root && !Empty(*changed)) {
+        if (t.root && !IsEmpty(*changed)) {
             root = t.root;
             dirty = *changed;
         }
@@ -279,7 +261,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
         reach.top = LONG(std::max<long long>(reach.top, std::min(y0, y1) - a));
         reach.right = LONG(std::min<long long>(reach.right, std::max(x0, x1) + b + 1));
         reach.bottom = LONG(std::min<long long>(reach.bottom, std::max(y0, y1) + b + 1));
-        if (Empty(reach))
+        if (IsEmpty(reach))
             return RECT{}; // wholly outside the clip
         if (s.penWidth <= 1) {
             LinePixels(x0, y0, x1, y1, reach,
@@ -307,7 +289,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
         if (sys >= 0) {
             colour = GetSysColor(sys);
         } else {
-            Object* b = Find(brush, Kind::Brush);
+            Object* b = FindOfKind(brush, Kind::Brush);
             if (!b)
                 return std::nullopt;
             if (b->brush.hollow)
@@ -335,12 +317,12 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         ShapeStyle s;
         if (!StyleOf(t, dc, &s))
             return std::nullopt;
-        RECT r = Offset(Bounds(left, top, right, bottom), t.origin.x, t.origin.y);
+        RECT r = Offset(Normalised(left, top, right, bottom), t.origin.x, t.origin.y);
         if (!s.pen) { // without a pen the figure is one pixel smaller each way
             --r.right;
             --r.bottom;
         }
-        if (Empty(r))
+        if (IsEmpty(r))
             return RECT{};
         int a = s.penWidth / 2, b = s.penWidth - 1 - a;
         RECT reach = s.pen ? RECT{r.left - a, r.top - a, r.right + b, r.bottom + b} : r;
@@ -373,13 +355,13 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
         ShapeStyle s;
         if (!StyleOf(t, dc, &s))
             return std::nullopt;
-        RECT r = Offset(Bounds(left, top, right, bottom), t.origin.x, t.origin.y);
-        if (Empty(r))
+        RECT r = Offset(Normalised(left, top, right, bottom), t.origin.x, t.origin.y);
+        if (IsEmpty(r))
             return RECT{};
         int a = s.pen ? s.penWidth / 2 : 0, b = s.pen ? s.penWidth - 1 - s.penWidth / 2 : 0;
         Coverage c(Intersect(RECT{r.left - a, r.top - a, r.right + b, r.bottom + b}, t.clip));
         const RECT& box = c.Box();
-        if (Empty(box))
+        if (IsEmpty(box))
             return RECT{};
         // Rows that can reach the box: the box's rows widened by the pen.
         int y0 = std::max(int(r.top), int(box.top) - b),
@@ -410,7 +392,7 @@ int SetROP2(HDC hdc, int mode) {
     if (mode < R2_BLACK || mode > R2_WHITE)
         return 0;
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     if (!dc)
         return 0;
     int prev = dc->dc->st.rop2;
@@ -420,7 +402,7 @@ int SetROP2(HDC hdc, int mode) {
 
 int GetROP2(HDC hdc) {
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     return dc ? dc->dc->st.rop2 : 0;
 }
 
@@ -442,7 +424,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     Target t;
     if (!dc || !ResolveTarget(*dc, &t, false))
         return CLR_INVALID;
@@ -458,7 +440,7 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
     if (rop != SRCCOPY)
         return FALSE;
     return Draw(dst, [&](DcObj& dc, Target& d) -> std::optional<RECT> {
-        Object* srcDc = Find(src, Kind::DC);
+        Object* srcDc = FindOfKind(src, Kind::DC);
         Target s;
         if (!srcDc || !ResolveTarget(*srcDc, &s, false))
             return std::nullopt;
@@ -546,7 +528,7 @@ BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
         auto ring = [&](int lightSys, int darkSys) {
             std::uint32_t tl = EncodeFor(t, dc, GetSysColor(lightSys));
             std::uint32_t br = EncodeFor(t, dc, GetSysColor(darkSys));
-            if (Empty(area))
+            if (IsEmpty(area))
                 return;
             if (flags & BF_TOP)
                 FillArea(t, RECT{area.left, area.top, area.right, area.top + 1}, tl);
@@ -573,7 +555,7 @@ BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
             ring(COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
         else if (edge & BDR_SUNKENINNER)
             ring(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
-        if ((flags & BF_MIDDLE) && !Empty(area))
+        if ((flags & BF_MIDDLE) && !IsEmpty(area))
             FillArea(t, area, EncodeFor(t, dc, GetSysColor(COLOR_BTNFACE)));
         r = Offset(area, -t.origin.x, -t.origin.y);
         return dirty;
@@ -610,7 +592,7 @@ BOOL DrawState(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM lData, WPARAM, int x, int 
         HDC holder;
         {
             auto lock = Lock();
-            Object* b = Find(bitmap, Kind::Bitmap);
+            Object* b = FindOfKind(bitmap, Kind::Bitmap);
             holder = b ? b->bitmap->selectedIn : nullptr;
         }
         ok = holder ? BitBlt(hdc, x, y, cx, cy, holder, 0, 0, SRCCOPY) : FALSE;

@@ -12,15 +12,8 @@
 
 // --- Device contexts -----------------------------------------------------------
 
-// A window's client-area context (null hwnd: the whole screen). Any thread.
-HDC GetDC(HWND hwnd);
-// 1 when released (also after the window was destroyed), 0 for a stale
-// context or one that is not hwnd's client context.
-int ReleaseDC(HWND hwnd, HDC hdc);
-// Sends WM_ERASEBKGND when erasing was asked (fErase tells whether it was
-// done), clips to the update region and validates it.
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+// Window contexts (GetDC, ReleaseDC, BeginPaint, EndPaint) belong to the
+// window side: platform/core/Window.h.
 // A memory context with a 1 x 1 monochrome-free default bitmap, in the
 // display's format. hdc may be null (compatible with the screen).
 HDC CreateCompatibleDC(HDC hdc);
@@ -83,11 +76,20 @@ enum class GdiKind { Pen, Brush, Region, Bitmap, Palette, Font, DC };
 int GdiLiveCount(GdiKind kind);
 int GdiLiveTotal(); // pens, brushes, regions, bitmaps, palettes, fonts, contexts
 
+namespace platform {
+// Test hook: moves every free handle slot on as if createDeletePairs objects
+// had been made and deleted in it, so that a test reaches the wrap of the
+// handle generations without billions of calls.
+void AgeFreeGdiSlots(std::uint32_t createDeletePairs);
+} // namespace platform
+
 // --- Drawing -------------------------------------------------------------------
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
-BOOL LineTo(HDC hdc, int x, int y);                  // the end point is not drawn
-int FillRect(HDC hdc, const RECT* rc, HBRUSH brush); // right and bottom excluded
+BOOL LineTo(HDC hdc, int x, int y); // the end point is not drawn
+// Right and bottom excluded. brush may be a system colour index + 1
+// (COLOR_BTNFACE + 1) in place of a brush, as class backgrounds may be.
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush);
 // Fills with a solid colour (as ExtTextOut with ETO_OPAQUE and no text does).
 BOOL FillSolidRect(HDC hdc, const RECT* rc, COLORREF color);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
@@ -202,7 +204,15 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out);
 HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 // Maps the selected palette into the system palette (at 8 bits); returns the
 // number of system-palette entries changed (0 at other depths). GDI_ERROR on
-// failure.
+// failure. The realisation is in the foreground (it may take over any
+// non-static entry) only in a context of a window whose top-level window is
+// the active one, and only unless the palette was selected with
+// forceBackground; memory contexts, the screen's context and every other
+// window's contexts realise in the background (free entries only). A
+// foreground realisation that changed the system palette makes the window
+// side post WM_PALETTECHANGED (wParam = the context's window) to every
+// top-level window: posted, not sent, because a worker may realise too and
+// must not run window procedures.
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 UINT RealizePalette(HDC hdc);
 BOOL UpdateColors(HDC hdc);

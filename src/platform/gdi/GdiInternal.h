@@ -1,6 +1,7 @@
 // The GDI handle table and the objects it holds. Private to src/platform/gdi.
 #pragma once
 
+#include "platform/base/Rect.h"
 #include "platform/display/DisplayInternal.h"
 #include "platform/gdi/Gdi.h"
 
@@ -105,10 +106,10 @@ struct Object {
 
 // The process-wide table. Every function below needs the lock held.
 std::unique_lock<std::mutex> Lock();
-Object* Find(const void* handle, Kind kind); // null when stale or of another kind
-Object* FindAny(const void* handle);         // any live kind
-void* Insert(Object obj);                    // returns the handle; counts it unless stock
-void Erase(const void* handle);              // frees and uncounts
+Object* FindOfKind(const void* handle, Kind kind); // null when stale or of another kind
+Object* FindLive(const void* handle);              // any live kind
+void* Insert(Object obj);       // returns the handle (null when full); counts it unless stock
+void Erase(const void* handle); // frees and uncounts
 
 // Stock objects (made when the table is).
 HGDIOBJ Stock(int index);
@@ -135,6 +136,7 @@ struct Target {
     HWND root = nullptr;                    // window surfaces: the top-level window
     const PaletteColors* palette = nullptr; // Indexed8: what the indices mean
     PaletteRef paletteRef;
+    display::LockedSurface surface; // window surfaces: held while drawing
 
     std::uint8_t* At(int x, int y) const {
         return bits + std::size_t(y) * stride + std::size_t(x) * display::BytesPerPixel(format);
@@ -199,29 +201,5 @@ std::vector<IndexMatcher::Candidate> MatchCandidates(const DcObj& dc, const Pale
 // Encodes a colour for a target of the context (the matcher is only used at
 // 8 bits).
 std::uint32_t EncodeFor(const Target& t, const DcObj& dc, COLORREF c);
-
-// Rectangle helpers.
-inline RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top)
-        r = RECT{};
-    return r;
-}
-inline bool Empty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-// Moves a rectangle, keeping the result within +-2^30 so that later
-// arithmetic (pen widths, sizes) cannot overflow.
-inline RECT Offset(RECT r, int dx, int dy) {
-    auto move = [](LONG v, int d) {
-        long long m = (long long)v + d;
-        return LONG(std::clamp<long long>(m, -(1LL << 30), 1LL << 30));
-    };
-    return RECT{move(r.left, dx), move(r.top, dy), move(r.right, dx), move(r.bottom, dy)};
-}
-
-// Posts WM_PALETTECHANGED to every top-level window (no lock held).
-void BroadcastPaletteChanged(HWND cause);
 
 } // namespace platform::gdi

@@ -1,7 +1,7 @@
 // The GDI handle table, drawing objects, selection and the device contexts.
-#include "platform/core/Internal.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/WindowContexts.h"
 
 #include <deque>
 
@@ -9,27 +9,37 @@ namespace platform::gdi {
 
 namespace {
 
-// A handle is tag | generation | slot index + 1; the tag keeps integers and
-// other handle kinds from being mistaken for GDI objects.
+// A handle is tag (bits 52..63) | generation (bits 20..51) | slot index + 1
+// (bits 0..19); the tag keeps integers and other handle kinds from being
+// mistaken for GDI objects. Freed slots are reused oldest first and each
+// reuse moves the slot's generation on, so a stale handle would match again
+// only after its slot had been reused 2^32 - 1 times: after about 2^52
+// create/delete pairs when the table holds its usual thousands of slots.
 constexpr std::uint64_t kTag = 0x6D1;
 constexpr std::uint32_t kMaxSlots = (1u << 20) - 1;
-constexpr std::uint32_t kGenMask = (1u << 24) - 1;
 
 void* EncodeHandle(std::uint32_t index, std::uint32_t gen) {
-    std::uint64_t v = (kTag << 44) | (std::uint64_t(gen) << 20) | std::uint64_t(index + 1);
+    std::uint64_t v = (kTag << 52) | (std::uint64_t(gen) << 20) | std::uint64_t(index + 1);
     return reinterpret_cast<void*>(std::uintptr_t(v));
 }
 
 bool DecodeHandle(const void* h, std::uint32_t* index, std::uint32_t* gen) {
     std::uint64_t v = std::uint64_t(reinterpret_cast<std::uintptr_t>(h));
-    if ((v >> 44) != kTag)
+    if ((v >> 52) != kTag)
         return false;
     std::uint32_t slot = std::uint32_t(v & 0xFFFFF);
     if (slot == 0)
         return false;
     *index = slot - 1;
-    *gen = std::uint32_t((v >> 20) & kGenMask);
+    *gen = std::uint32_t(v >> 20);
     return true;
+}
+
+// The generation after gen: never 0, so that no handle has generation 0.
+std::uint32_t NextGeneration(std::uint32_t gen, std::uint32_t steps = 1) {
+    // Generations run 1 .. 2^32 - 1 in a cycle.
+    constexpr std::uint64_t kCycle = 0xFFFFFFFFull;
+    return std::uint32_t((std::uint64_t(gen) - 1 + steps) % kCycle + 1);
 }
 
 constexpr int kSysColorCount = 25;
@@ -70,8 +80,8 @@ struct Slot {
 // never destroyed.
 struct Table {
     std::mutex mu;
-    std::deque<Slot> slots; // a deque keeps Object references stable as it grows
-    std::vector<std::uint32_t> freeList;
+    std::deque<Slot> slots;             // a deque keeps Object references stable as it grows
+    std::deque<std::uint32_t> freeList; // oldest first
     int counts[7] = {};
     HGDIOBJ stock[16] = {};
     HBITMAP defaultBitmap = nullptr;
@@ -87,8 +97,8 @@ int CountIndex(Kind k) {
 void* InsertLocked(Table& t, Object obj) {
     std::uint32_t index;
     if (!t.freeList.empty()) {
-        index = t.freeList.back();
-        t.freeList.pop_back();
+        index = t.freeList.front();
+        t.freeList.pop_front();
     } else {
         if (t.slots.size() >= kMaxSlots)
             return nullptr;
@@ -166,18 +176,18 @@ bool DeviceBounds(Object& dc, RECT* out) {
         return true;
     }
     case DcType::Memory: {
-        Object* bm = Find(d.st.bitmap, Kind::Bitmap);
+        Object* bm = FindOfKind(d.st.bitmap, Kind::Bitmap);
         *out = bm ? RECT{0, 0, bm->bitmap->width, bm->bitmap->height} : RECT{0, 0, 1, 1};
         return true;
     }
     default: {
-        core::ClientPlacement pl;
-        if (!core::GetClientPlacement(d.hwnd, &pl))
+        display::internal::ClientPlacement pl;
+        if (!display::internal::PlacementOf(d.hwnd, &pl))
             return false;
         RECT r = Offset(pl.clip, -pl.origin.x, -pl.origin.y);
         if (d.type == DcType::Paint)
             r = Intersect(r, d.paintRect);
-        *out = Empty(r) ? RECT{} : r;
+        *out = IsEmpty(r) ? RECT{} : r;
         return true;
     }
     }
@@ -219,7 +229,7 @@ void AddRefState(const DcState& s) {
 }
 
 void FreeDc(const void* hdc) {
-    Object* o = Find(hdc, Kind::DC);
+    Object* o = FindOfKind(hdc, Kind::DC);
     if (!o)
         return;
     ReleaseState(o->dc->st);
@@ -229,12 +239,12 @@ void FreeDc(const void* hdc) {
 }
 
 int RegionComplexity(const RECT& r) {
-    return Empty(r) ? NULLREGION : SIMPLEREGION;
+    return IsEmpty(r) ? NULLREGION : SIMPLEREGION;
 }
 
 // Sets (or with null removes) a context's clip; returns the complexity.
 int SetClip(HDC hdc, const RECT* rc) {
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     if (!dc)
         return RGN_ERROR;
     RECT bounds;
@@ -257,7 +267,7 @@ std::unique_lock<std::mutex> Lock() {
     return std::unique_lock(T().mu);
 }
 
-Object* FindAny(const void* handle) {
+Object* FindLive(const void* handle) {
     std::uint32_t index, gen;
     if (!handle || !DecodeHandle(handle, &index, &gen))
         return nullptr;
@@ -270,8 +280,8 @@ Object* FindAny(const void* handle) {
     return &s.obj;
 }
 
-Object* Find(const void* handle, Kind kind) {
-    Object* o = FindAny(handle);
+Object* FindOfKind(const void* handle, Kind kind) {
+    Object* o = FindLive(handle);
     return o && o->kind == kind ? o : nullptr;
 }
 
@@ -288,9 +298,7 @@ void Erase(const void* handle) {
     if (!s.obj.stock)
         --t.counts[CountIndex(s.obj.kind)];
     s.obj = Object{};
-    s.gen = (s.gen + 1) & kGenMask;
-    if (s.gen == 0)
-        s.gen = 1;
+    s.gen = NextGeneration(s.gen);
     t.freeList.push_back(index);
 }
 
@@ -312,19 +320,48 @@ HBRUSH SysColorBrush(int index) {
 }
 
 void AddRef(const void* handle) {
-    if (Object* o = FindAny(handle))
+    if (Object* o = FindLive(handle))
         ++o->selectCount;
 }
 
 void Release(const void* handle) {
-    Object* o = FindAny(handle);
+    Object* o = FindLive(handle);
     if (!o || o->selectCount == 0)
         return;
     if (--o->selectCount == 0 && o->kind == Kind::Bitmap)
         o->bitmap->selectedIn = nullptr;
 }
 
+HDC NewWindowContext(HWND hwnd, const RECT* paintRect) {
+    auto lock = Lock();
+    DcType type = !hwnd ? DcType::Screen : paintRect ? DcType::Paint : DcType::Window;
+    HDC hdc = static_cast<HDC>(NewDc(type, hwnd));
+    if (Object* dc = FindOfKind(hdc, Kind::DC); dc && paintRect)
+        dc->dc->paintRect = *paintRect;
+    return hdc;
+}
+
+bool FreeWindowContext(HWND hwnd, HDC hdc, bool paint) {
+    auto lock = Lock();
+    Object* dc = FindOfKind(hdc, Kind::DC);
+    if (!dc || dc->dc->hwnd != hwnd)
+        return false;
+    DcType type = dc->dc->type;
+    if (paint ? type != DcType::Paint : (type != DcType::Window && type != DcType::Screen))
+        return false;
+    FreeDc(hdc);
+    return true;
+}
+
 } // namespace platform::gdi
+
+void platform::AgeFreeGdiSlots(std::uint32_t pairs) {
+    using namespace platform::gdi;
+    auto lock = Lock();
+    Table& t = T();
+    for (std::uint32_t index : t.freeList)
+        t.slots[index].gen = NextGeneration(t.slots[index].gen, pairs);
+}
 
 using namespace platform;
 using namespace platform::gdi;
@@ -357,7 +394,7 @@ HGDIOBJ GetStockObject(int object) {
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right),
            std::max(top, bottom)};
-    if (Empty(r))
+    if (IsEmpty(r))
         r = RECT{};
     auto lock = Lock();
     Object o;
@@ -374,8 +411,8 @@ HRGN CreateRectRgnIndirect(const RECT* rc) {
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
-    Object* o = FindAny(obj);
+    Object* dc = FindOfKind(hdc, Kind::DC);
+    Object* o = FindLive(obj);
     if (!dc || !o)
         return nullptr;
     DcState& st = dc->dc->st;
@@ -416,7 +453,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
 
 BOOL DeleteObject(HGDIOBJ obj) {
     auto lock = Lock();
-    Object* o = FindAny(obj);
+    Object* o = FindLive(obj);
     if (!o || o->kind == Kind::DC)
         return FALSE;
     if (o->stock)
@@ -431,7 +468,7 @@ int SelectClipRgn(HDC hdc, HRGN rgn) {
     auto lock = Lock();
     if (!rgn)
         return SetClip(hdc, nullptr);
-    Object* r = Find(rgn, Kind::Region);
+    Object* r = FindOfKind(rgn, Kind::Region);
     if (!r)
         return RGN_ERROR;
     RECT rc = r->region.rc; // a copy: the region may be deleted at once
@@ -442,7 +479,7 @@ int GetClipBox(HDC hdc, RECT* rc) {
     if (!rc)
         return RGN_ERROR;
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     RECT bounds;
     if (!dc || !DeviceBounds(*dc, &bounds))
         return RGN_ERROR;
@@ -470,7 +507,7 @@ int GdiLiveTotal() {
 
 int GetObject(HGDIOBJ obj, int size, void* out) {
     auto lock = Lock();
-    Object* o = FindAny(obj);
+    Object* o = FindLive(obj);
     if (!o)
         return 0;
     switch (o->kind) {
@@ -517,69 +554,16 @@ HBRUSH GetSysColorBrush(int index) {
 
 // --- Device contexts -----------------------------------------------------------
 
-HDC GetDC(HWND hwnd) {
-    if (hwnd && !IsWindow(hwnd))
-        return nullptr;
-    auto lock = Lock();
-    return static_cast<HDC>(NewDc(hwnd ? DcType::Window : DcType::Screen, hwnd));
-}
-
-int ReleaseDC(HWND hwnd, HDC hdc) {
-    auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
-    // Released even when the window is gone, so the context is not lost.
-    if (!dc || (dc->dc->type != DcType::Window && dc->dc->type != DcType::Screen) ||
-        dc->dc->hwnd != hwnd)
-        return 0;
-    FreeDc(hdc);
-    return 1;
-}
-
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
-    if (!ps)
-        return nullptr;
-    RECT bounds;
-    bool erase = false;
-    if (!core::TakeUpdateRegion(hwnd, &bounds, &erase))
-        return nullptr;
-    HDC hdc;
-    {
-        auto lock = Lock();
-        hdc = static_cast<HDC>(NewDc(DcType::Paint, hwnd));
-        if (Object* dc = Find(hdc, Kind::DC))
-            dc->dc->paintRect = bounds;
-    }
-    if (!hdc)
-        return nullptr;
-    ps->hdc = hdc;
-    ps->rcPaint = bounds;
-    ps->fErase = FALSE;
-    if (erase) // the handler's 0 means the background still needs erasing
-        ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, WPARAM(hdc), 0) == 0 ? TRUE : FALSE;
-    return hdc;
-}
-
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
-    if (!ps)
-        return FALSE;
-    auto lock = Lock();
-    Object* dc = Find(ps->hdc, Kind::DC);
-    if (!dc || dc->dc->type != DcType::Paint || dc->dc->hwnd != hwnd)
-        return FALSE;
-    FreeDc(ps->hdc);
-    return TRUE;
-}
-
 HDC CreateCompatibleDC(HDC hdc) {
     auto lock = Lock();
-    if (hdc && !Find(hdc, Kind::DC))
+    if (hdc && !FindOfKind(hdc, Kind::DC))
         return nullptr;
     return static_cast<HDC>(NewDc(DcType::Memory, nullptr));
 }
 
 BOOL DeleteDC(HDC hdc) {
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     // Window and paint contexts go back through ReleaseDC and EndPaint.
     if (!dc || dc->dc->type != DcType::Memory)
         return FALSE;
@@ -589,7 +573,7 @@ BOOL DeleteDC(HDC hdc) {
 
 HWND WindowFromDC(HDC hdc) {
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     return dc ? dc->dc->hwnd : nullptr;
 }
 
@@ -598,7 +582,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         // Capabilities belong to the device, so a context whose window has
         // gone still answers: a worker measuring the depth must not read 0.
         auto lock = Lock();
-        if (!Find(hdc, Kind::DC))
+        if (!FindOfKind(hdc, Kind::DC))
             return 0;
     }
     int depth = display::Depth();
@@ -628,7 +612,7 @@ int GetDeviceCaps(HDC hdc, int index) {
 
 int SaveDC(HDC hdc) {
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     if (!dc)
         return 0;
     AddRefState(dc->dc->st);
@@ -638,7 +622,7 @@ int SaveDC(HDC hdc) {
 
 BOOL RestoreDC(HDC hdc, int saved) {
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
+    Object* dc = FindOfKind(hdc, Kind::DC);
     if (!dc)
         return FALSE;
     auto& stack = dc->dc->saved;
@@ -653,7 +637,7 @@ BOOL RestoreDC(HDC hdc, int saved) {
         ReleaseState(stack[i]);
     stack.resize(std::size_t(level - 1));
     // A memory context's restored bitmap is its own again.
-    if (Object* bm = Find(dc->dc->st.bitmap, Kind::Bitmap); bm && !bm->stock)
+    if (Object* bm = FindOfKind(dc->dc->st.bitmap, Kind::Bitmap); bm && !bm->stock)
         bm->bitmap->selectedIn = hdc;
     return TRUE;
 }

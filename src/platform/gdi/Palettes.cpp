@@ -1,13 +1,7 @@
 // Logical palettes and their realisation into the system palette.
-#include "platform/core/Internal.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace platform::gdi {
-
-void BroadcastPaletteChanged(HWND cause) {
-    for (HWND w : core::TopLevelWindows())
-        PostMessage(w, WM_PALETTECHANGED, WPARAM(cause), 0);
-}
 
 namespace {
 
@@ -52,7 +46,7 @@ namespace di = platform::display::internal;
 
 HPALETTE CreateHalftonePalette(HDC hdc) {
     auto lock = Lock();
-    if (hdc && !Find(hdc, Kind::DC))
+    if (hdc && !FindOfKind(hdc, Kind::DC))
         return nullptr;
     return InsertPalette(HalftoneEntries());
 }
@@ -67,7 +61,7 @@ HPALETTE CreatePalette(const LOGPALETTE* lp) {
 
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out) {
     auto lock = Lock();
-    Object* p = Find(pal, Kind::Palette);
+    Object* p = FindOfKind(pal, Kind::Palette);
     if (!p)
         return 0;
     const auto& e = p->palette->entries;
@@ -83,8 +77,8 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out) 
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground) {
     auto lock = Lock();
-    Object* dc = Find(hdc, Kind::DC);
-    if (!dc || !Find(pal, Kind::Palette))
+    Object* dc = FindOfKind(hdc, Kind::DC);
+    if (!dc || !FindOfKind(pal, Kind::Palette))
         return nullptr;
     DcState& st = dc->dc->st;
     HPALETTE prev = st.palette;
@@ -103,19 +97,25 @@ UINT RealizePalette(HDC hdc) {
     HWND cause = nullptr;
     {
         auto lock = Lock();
-        Object* dc = Find(hdc, Kind::DC);
+        Object* dc = FindOfKind(hdc, Kind::DC);
         if (!dc)
             return GDI_ERROR;
         if (display::Depth() != 8)
             return 0;
-        Object* pal = Find(dc->dc->st.palette, Kind::Palette);
+        Object* pal = FindOfKind(dc->dc->st.palette, Kind::Palette);
         if (!pal || pal->stock)
             return 0; // the default palette is the static colours, always in place
         std::vector<COLORREF> colours;
         colours.reserve(pal->palette->entries.size());
         for (const PALETTEENTRY& e : pal->palette->entries)
             colours.push_back(RGB(e.peRed, e.peGreen, e.peBlue));
-        bool foreground = !dc->dc->st.paletteBackground;
+        // Foreground only in a context of the active window's tree.
+        bool foreground = false;
+        if (!dc->dc->st.paletteBackground &&
+            (dc->dc->type == DcType::Window || dc->dc->type == DcType::Paint)) {
+            di::ClientPlacement pl;
+            foreground = di::PlacementOf(dc->dc->hwnd, &pl) && pl.foreground;
+        }
         di::Realisation r = di::RealizeColors(colours, foreground);
         pal->palette->mapping = std::move(r.mapping);
         pal->palette->epoch = r.epoch;
@@ -123,9 +123,9 @@ UINT RealizePalette(HDC hdc) {
         notify = foreground && changed > 0;
         cause = dc->dc->hwnd;
     }
-    // Posted, not sent: workers realise palettes too.
+    // The window side posts WM_PALETTECHANGED (see Gdi.h).
     if (notify)
-        BroadcastPaletteChanged(cause);
+        di::NotifySystemPaletteChanged(cause);
     return changed;
 }
 
@@ -134,7 +134,7 @@ BOOL UpdateColors(HDC hdc) {
     RECT dirty{};
     {
         auto lock = Lock();
-        Object* dc = Find(hdc, Kind::DC);
+        Object* dc = FindOfKind(hdc, Kind::DC);
         if (!dc)
             return FALSE;
         if (dc->dc->type == DcType::Memory)
@@ -164,7 +164,7 @@ BOOL UpdateColors(HDC hdc) {
         root = t.root;
         dirty = t.clip;
     }
-    if (!Empty(dirty))
+    if (!IsEmpty(dirty))
         di::NotifySurfaceUpdated(root, dirty);
     return TRUE;
 }

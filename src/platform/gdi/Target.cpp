@@ -1,6 +1,5 @@
 // Resolving a device context to the pixels it draws into, and matching
 // colours to system-palette indices on 8-bit displays.
-#include "platform/core/Internal.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace platform::gdi {
@@ -31,7 +30,7 @@ bool ResolveTarget(Object& dcObj, Target* t, bool forWrite) {
     case DcType::Screen:
         return true; // the screen has no pixels of its own here: nothing to draw
     case DcType::Memory: {
-        Object* bm = Find(dc.st.bitmap, Kind::Bitmap);
+        Object* bm = FindOfKind(dc.st.bitmap, Kind::Bitmap);
         if (!bm || bm->stock) {
             t->bits = reinterpret_cast<std::uint8_t*>(&dc.defaultPixel);
             t->width = t->height = 1;
@@ -61,10 +60,13 @@ bool ResolveTarget(Object& dcObj, Target* t, bool forWrite) {
         return true;
     }
     default: {
-        core::ClientPlacement pl;
-        if (!core::GetClientPlacement(dc.hwnd, &pl))
+        di::ClientPlacement pl;
+        if (!di::PlacementOf(dc.hwnd, &pl))
             return false;
-        display::Surface* s = display::SurfaceOf(pl.root);
+        // Held until the drawing is done: a depth change or resize on another
+        // thread cannot replace the pixels under it.
+        t->surface = display::LockSurface(pl.root);
+        display::Surface* s = t->surface.operator->();
         if (!s)
             return false;
         t->bits = s->bits.data();
@@ -94,7 +96,7 @@ bool ResolveTarget(Object& dcObj, Target* t, bool forWrite) {
 std::vector<IndexMatcher::Candidate> MatchCandidates(const DcObj& dc,
                                                      const PaletteColors& current) {
     std::vector<IndexMatcher::Candidate> out;
-    Object* pal = Find(dc.st.palette, Kind::Palette);
+    Object* pal = FindOfKind(dc.st.palette, Kind::Palette);
     if (pal && !pal->stock && pal->palette->epoch == current.epoch &&
         pal->palette->mapping.size() == pal->palette->entries.size()) {
         const PaletteObj& p = *pal->palette;
