@@ -229,3 +229,92 @@ void DitherTo555(DibPixel* pixels, int width, int height) {
             std::memset(out + 2 * w, 0, 2); // the spare slot of an odd row
     }
 }
+
+namespace {
+
+// Cube level 0..5 of channel byte c at a threshold whose round-up point is
+// roundUpFrom. With q = c div 51 and r = c mod 51 the level is q + (r >=
+// roundUpFrom), and since 1 <= roundUpFrom <= 51 that is
+// (c + 51 - roundUpFrom) div 51, a sum of at most 305.
+inline int CubeLevel(std::uint32_t c, int roundUpFrom) {
+    return int((c + 51u - std::uint32_t(roundUpFrom)) * 1286u >> 16);
+}
+
+constexpr bool CubeLevelExact() {
+    for (int t = 0; t < 64; ++t) {
+        const int from = CubeRoundUpFrom(t);
+        if (from < 1 || from > 51)
+            return false;
+        for (int c = 0; c < 256; ++c)
+            if (((c + 51 - from) * 1286) >> 16 != c / 51 + (c % 51 >= from ? 1 : 0))
+                return false;
+    }
+    return true;
+}
+static_assert(CubeLevelExact());
+
+} // namespace
+
+void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool topDown,
+                         std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]) {
+    if (!ValidBuffer(pixels, width, height) || !rows)
+        return;
+    // The vector pass writes each pixel's cube number 36 r + 6 g + b (plus
+    // cube[0] when the cube colours are consecutive palette entries); the
+    // numbers are then looked up while the row is still in the cache.
+    bool consecutive = cube[0] + 215 <= 255;
+    for (int k = 1; k < 216 && consecutive; ++k)
+        consecutive = cube[k] == cube[0] + k;
+    const int vectorBase = consecutive ? cube[0] : 0;
+    for (int out = 0; out < height; ++out) {
+        const int y = height - 1 - out; // the dither's row, counted from the bottom
+        const DibPixel* row = pixels + std::size_t(topDown ? out : y) * std::size_t(width);
+        std::uint8_t* dst = rows + std::size_t(out) * stride;
+        const std::uint8_t* thresholds = BayerMatrix[y & 7];
+        int roundUpFrom[8];
+        for (int i = 0; i < 8; ++i)
+            roundUpFrom[i] = CubeRoundUpFrom(thresholds[i]);
+        int x = 0;
+#if defined(__SSE2__)
+        {
+            // Eight pixels at a time, one 16-bit lane per pixel for each
+            // channel: lane x holds column x's bias, since eight columns
+            // cover the matrix row.
+            alignas(16) std::int16_t biasLanes[8];
+            for (int i = 0; i < 8; ++i)
+                biasLanes[i] = std::int16_t(51 - roundUpFrom[i]);
+            const __m128i bias = _mm_load_si128(reinterpret_cast<const __m128i*>(biasLanes));
+            const __m128i byteMask = _mm_set1_epi32(0xFF);
+            const __m128i reciprocal = _mm_set1_epi16(1286);
+            const __m128i six = _mm_set1_epi16(6), thirtySix = _mm_set1_epi16(36);
+            const __m128i base = _mm_set1_epi16(std::int16_t(vectorBase));
+            auto level = [&](__m128i lo, __m128i hi, int shift) {
+                const __m128i c =
+                    _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byteMask),
+                                    _mm_and_si128(_mm_srli_epi32(hi, shift), byteMask));
+                return _mm_mulhi_epu16(_mm_add_epi16(c, bias), reciprocal);
+            };
+            for (; x + 8 <= width; x += 8) {
+                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
+                const __m128i index =
+                    _mm_add_epi16(_mm_add_epi16(level(lo, hi, 0), base),
+                                  _mm_add_epi16(_mm_mullo_epi16(level(lo, hi, 8), six),
+                                                _mm_mullo_epi16(level(lo, hi, 16), thirtySix)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x),
+                                 _mm_packus_epi16(index, index));
+            }
+            if (!consecutive)
+                for (int i = 0; i < x; i += 8)
+                    for (int j = 0; j < 8; ++j)
+                        dst[i + j] = cube[dst[i + j]];
+        }
+#endif
+        for (; x < width; ++x) {
+            const DibPixel p = row[x];
+            const int t = roundUpFrom[x & 7];
+            dst[x] = cube[36 * CubeLevel((p >> 16) & 0xFFu, t) +
+                          6 * CubeLevel((p >> 8) & 0xFFu, t) + CubeLevel(p & 0xFFu, t)];
+        }
+    }
+}
