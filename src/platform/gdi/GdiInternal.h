@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/display/DisplayInternal.h"
+#include "platform/gdi/FontEngine.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -66,6 +67,12 @@ struct PaletteObj {
     std::uint64_t epoch = 0;
 };
 
+// A logical font and, once used, the face it resolved to.
+struct FontObj {
+    LOGFONT lf;
+    std::shared_ptr<fonts::Font> realized;
+};
+
 enum class DcType { Memory, Window, Paint, Screen };
 
 // What SaveDC keeps and RestoreDC brings back.
@@ -79,6 +86,11 @@ struct DcState {
     RECT clip; // context coordinates
     int rop2 = R2_COPYPEN;
     POINT pos;
+    HFONT font = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP;
 };
 
 struct DcObj {
@@ -101,6 +113,7 @@ struct Object {
     std::unique_ptr<BitmapObj> bitmap;
     std::unique_ptr<PaletteObj> palette;
     std::unique_ptr<DcObj> dc;
+    std::unique_ptr<FontObj> font;
 };
 
 // The process-wide table. Every function below needs the lock held.
@@ -220,6 +233,21 @@ inline RECT Offset(RECT r, int dx, int dy) {
     };
     return RECT{move(r.left, dx), move(r.top, dy), move(r.right, dx), move(r.bottom, dy)};
 }
+
+// --- Text (Fonts.cpp, Text.cpp) ----------------------------------------------
+
+// A stock font object (SYSTEM_FONT, DEFAULT_GUI_FONT) for the table.
+Object StockFont(int index);
+// The face a font object resolves to (opened on first use); null when no
+// face can be found.
+fonts::Font* RealizeFont(Object& font);
+// The face of the font selected into a context (and its logical font);
+// null when it cannot be opened.
+fonts::Font* SelectedFont(const DcObj& dc, const LOGFONT** lf);
+// The sum of the advances of count bytes of UTF-8 text.
+int TextWidth(fonts::Font& font, const char* text, std::size_t count);
+// DrawState for DST_TEXT and DST_PREFIXTEXT.
+BOOL DrawStateText(HDC hdc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy, UINT flags);
 
 // Posts WM_PALETTECHANGED to every top-level window (no lock held).
 void BroadcastPaletteChanged(HWND cause);
