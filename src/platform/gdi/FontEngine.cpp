@@ -162,23 +162,34 @@ public:
         int em = req.height < 0 ? -req.height : kDialogEm;
         if (mapped && req.height <= 0)
             em = std::max(1, int(std::lround(double(em) * file.emFor11 / kDialogEm)));
-        std::shared_ptr<Font> font = OpenFace(file, em, bold && !file.bold, italic && !file.italic);
+        const Style style{bold && !file.bold, italic && !file.italic, false};
+        std::shared_ptr<Font> font = OpenFace(file, em, style);
         if (font && req.height > 0) {
             // A cell height: start from the face's proportions, then step to
             // the largest em whose cell is no taller.
             int guess =
                 std::max(1, font->metrics_.ppem * req.height / std::max(1, font->metrics_.height));
-            font = OpenFace(file, guess, bold && !file.bold, italic && !file.italic);
+            font = OpenFace(file, guess, style);
             while (font && font->metrics_.height > req.height && font->metrics_.ppem > 1)
-                font = OpenFace(file, font->metrics_.ppem - 1, bold && !file.bold,
-                                italic && !file.italic);
+                font = OpenFace(file, font->metrics_.ppem - 1, style);
             while (font && font->metrics_.ppem < kMaxHeight) {
-                auto bigger = OpenFace(file, font->metrics_.ppem + 1, bold && !file.bold,
-                                       italic && !file.italic);
+                auto bigger = OpenFace(file, font->metrics_.ppem + 1, style);
                 if (!bigger || bigger->metrics_.height > req.height)
                     break;
                 font = bigger;
             }
+        }
+        if (font && bold && ThinStems(*font)) {
+            // Hinted for one-bit output at small sizes, bold stems come out
+            // one pixel wide and the weight does not show: widen every stroke
+            // of the regular face by one pixel instead, as simulated bold does.
+            FaceFile regular;
+            bool found = mapped ? DialogFaceFile(false, italic, &regular)
+                                : Match(req.face.c_str(), false, italic, /*exact=*/true, &regular);
+            if (found)
+                if (auto widened = OpenFace(regular, font->metrics_.ppem,
+                                            Style{false, italic && !regular.italic, true}))
+                    font = widened;
         }
         if (!font)
             return Fail("the font file " + file.path + " could not be opened", error);
@@ -215,8 +226,23 @@ private:
         return true;
     }
 
-    std::shared_ptr<Font> OpenFace(const FaceFile& file, int em, bool embolden, bool oblique) {
-        auto key = std::make_tuple(file.path, file.index, em, embolden, oblique);
+    struct Style {
+        bool embolden = false; // outlines made bolder (a face without bold)
+        bool oblique = false;  // outlines slanted (a face without italic)
+        bool widen = false;    // every run one pixel wider (bold at small sizes)
+    };
+
+    // Whether the stem of "l" is one pixel wide.
+    static bool ThinStems(Font& font) {
+        int widest = 0;
+        for (const Glyph::Run& r : font.GlyphOf('l').runs)
+            widest = std::max(widest, r.x1 - r.x0);
+        return widest <= 1;
+    }
+
+    std::shared_ptr<Font> OpenFace(const FaceFile& file, int em, const Style& style) {
+        auto key =
+            std::make_tuple(file.path, file.index, em, style.embolden, style.oblique, style.widen);
         if (auto it = opened_.find(key); it != opened_.end())
             return it->second;
         FT_Face face = nullptr;
@@ -229,8 +255,9 @@ private:
         }
         std::shared_ptr<Font> font(new Font);
         font->face_ = face;
-        font->embolden_ = embolden;
-        font->oblique_ = oblique;
+        font->embolden_ = style.embolden;
+        font->oblique_ = style.oblique;
+        font->widen_ = style.widen;
         Metrics& m = font->metrics_;
         const FT_Size_Metrics& sm = face->size->metrics;
         m.ppem = em;
@@ -243,8 +270,8 @@ private:
         m.underlineThickness = std::max(1, int(std::lround(face->underline_thickness * scale)));
         m.underlineOffset = std::clamp(int(std::lround(-face->underline_position * scale)), 1,
                                        std::max(1, m.descent - m.underlineThickness));
-        m.weight = embolden || file.bold ? 700 : 400;
-        m.italic = oblique || file.italic;
+        m.weight = style.embolden || style.widen || file.bold ? 700 : 400;
+        m.italic = style.oblique || file.italic;
         m.family = file.family;
         {
             std::lock_guard glyphLock(font->mu_);
@@ -268,7 +295,7 @@ private:
     void* library_ = nullptr; // FT_Library
     bool warnedMissing_ = false, warnedSubstitute_ = false;
     std::map<std::tuple<std::string, int, bool, bool>, std::shared_ptr<Font>> resolved_;
-    std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<Font>> opened_;
+    std::map<std::tuple<std::string, int, int, bool, bool, bool>, std::shared_ptr<Font>> opened_;
 };
 
 Font::~Font() {
@@ -302,7 +329,7 @@ const Glyph* Font::Load(char32_t c) {
                 FT_GlyphSlot_Oblique(slot);
             if (embolden_)
                 FT_GlyphSlot_Embolden(slot);
-            g->advance = RoundPixels(slot->advance.x);
+            g->advance = RoundPixels(slot->advance.x) + (widen_ ? 1 : 0);
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
                 const FT_Bitmap& bm = slot->bitmap;
                 bool first = true;
@@ -318,7 +345,8 @@ const Glyph* Font::Load(char32_t c) {
                         unsigned start = x;
                         while (x < bm.width && (bits[x >> 3] & (0x80 >> (x & 7))))
                             ++x;
-                        int x0 = slot->bitmap_left + int(start), x1 = slot->bitmap_left + int(x);
+                        int x0 = slot->bitmap_left + int(start),
+                            x1 = slot->bitmap_left + int(x) + (widen_ ? 1 : 0);
                         g->runs.push_back(
                             Glyph::Run{std::int16_t(y), std::int16_t(x0), std::int16_t(x1)});
                         if (first) {

@@ -35,10 +35,13 @@ namespace platform::fonts {
 
 // What a caller asks for, in the terms of a logical font.
 struct FontRequest {
-    std::string face;    // family name; empty, unknown or a classic dialog face: the dialog face
-    int height = 0;      // > 0: cell height (ascent + descent); < 0: character (em) height;
-                         // 0: the dialog font's size. |height| is at most kMaxHeight.
-    int weight = 400;    // 100..900; 600 and more is bold (synthesised when the face has no bold)
+    std::string face; // family name; empty, unknown or a classic dialog face: the dialog face
+    int height = 0;   // > 0: cell height (ascent + descent); < 0: character (em) height;
+                      // 0: the dialog font's size. |height| is at most kMaxHeight.
+    // 600 and more is bold: the face's bold, outlines made bolder when it has
+    // none, or, where one-bit hinting leaves bold stems one pixel wide (small
+    // sizes), the regular face with every stroke one pixel wider.
+    int weight = 400;
     bool italic = false; // synthesised (slanted) when the face has no italic
 };
 constexpr int kMaxHeight = 1024;
@@ -95,7 +98,7 @@ private:
 
     std::mutex mu_; // the FreeType face and the map below
     void* face_ = nullptr;
-    bool embolden_ = false, oblique_ = false;
+    bool embolden_ = false, oblique_ = false, widen_ = false;
     Metrics metrics_;
     std::array<std::atomic<const Glyph*>, 256> latin_{};
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> others_;
