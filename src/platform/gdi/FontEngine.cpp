@@ -218,7 +218,7 @@ private:
         if (!Match("sans-serif", bold, italic, /*exact=*/false, out))
             return false;
         if (!warnedSubstitute_) {
-            Warn("neither " + MissingFacesText() + " is installed; using " + out->family +
+            Warn("no dialog face is installed (" + MissingFacesText() + "); using " + out->family +
                  ": dialog texts may not fit their controls");
             warnedSubstitute_ = true;
         }

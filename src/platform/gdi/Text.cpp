@@ -29,7 +29,8 @@ RECT Union(const RECT& a, const RECT& b) {
 // coordinates), and remembers what it touched.
 class Ink {
 public:
-    Ink(const Target& t, const RECT& clip) : t_(t), clip_(Intersect(clip, t.clip)) {}
+    Ink(const Target& t, const RECT& clip)
+        : t_(t), clip_(Intersect(clip, t.clip)), bpp_(display::BytesPerPixel(t.format)) {}
 
     const RECT& Dirty() const { return dirty_; }
 
@@ -46,44 +47,79 @@ public:
     void Glyph(const fonts::Glyph& g, long long x, long long baseline, std::uint32_t pixel) {
         if (g.runs.empty())
             return;
-        RECT bounds =
-            Intersect(Box(x + g.left, baseline + g.top, x + g.right, baseline + g.bottom), clip_);
+        RECT whole = Box(x + g.left, baseline + g.top, x + g.right, baseline + g.bottom);
+        RECT bounds = Intersect(whole, clip_);
         if (Empty(bounds))
             return;
-        for (const fonts::Glyph::Run& run : g.runs) {
-            long long y = baseline + run.y;
-            if (y < bounds.top || y >= bounds.bottom)
-                continue;
-            long long x0 = std::max<long long>(x + run.x0, bounds.left);
-            long long x1 = std::min<long long>(x + run.x1, bounds.right);
-            if (x0 < x1)
-                Span(int(y), int(x0), int(x1), pixel);
+        if (bounds.left == whole.left && bounds.top == whole.top && bounds.right == whole.right &&
+            bounds.bottom == whole.bottom) {
+            // Wholly inside the clip, as most glyphs are.
+            for (const fonts::Glyph::Run& run : g.runs)
+                Span(int(baseline + run.y), int(x + run.x0), int(x + run.x1), pixel);
+        } else {
+            for (const fonts::Glyph::Run& run : g.runs) {
+                long long y = baseline + run.y;
+                if (y < bounds.top || y >= bounds.bottom)
+                    continue;
+                long long x0 = std::max<long long>(x + run.x0, bounds.left);
+                long long x1 = std::min<long long>(x + run.x1, bounds.right);
+                if (x0 < x1)
+                    Span(int(y), int(x0), int(x1), pixel);
+            }
         }
         dirty_ = Union(dirty_, bounds);
     }
 
 private:
     void Span(int y, int x0, int x1, std::uint32_t pixel) {
-        std::uint8_t* p = t_.At(x0, y);
-        switch (display::BytesPerPixel(t_.format)) {
-        case 1:
-            std::memset(p, int(pixel & 0xFF), std::size_t(x1 - x0));
+        std::uint8_t* p =
+            t_.bits + std::size_t(y) * std::size_t(t_.stride) + std::size_t(x0) * bpp_;
+        const std::size_t n = std::size_t(x1 - x0);
+        switch (bpp_) {
+        case 1: // spans are short: a loop beats a call to memset
+            for (std::size_t i = 0; i < n; ++i)
+                p[i] = std::uint8_t(pixel);
             break;
-        case 2:
-            for (int x = x0; x < x1; ++x, p += 2)
-                di::StorePixel(t_.format, p, pixel);
+        case 2: {
+            const std::uint16_t v = std::uint16_t(pixel);
+            for (std::size_t i = 0; i < n; ++i)
+                std::memcpy(p + 2 * i, &v, 2);
             break;
+        }
         default:
-            for (int x = x0; x < x1; ++x, p += 4)
-                di::StorePixel(t_.format, p, pixel);
+            for (std::size_t i = 0; i < n; ++i)
+                std::memcpy(p + 4 * i, &pixel, 4);
             break;
         }
     }
 
     const Target& t_;
     RECT clip_;
+    std::size_t bpp_;
     RECT dirty_{};
 };
+
+// A colour for the target: like EncodeFor, but at 8 bits one plain search
+// of the candidates, which for a single colour is cheaper than building a
+// matcher's caches (and picks the same index: the first nearest).
+std::uint32_t Encode(const Target& t, const DcObj& dc, COLORREF c) {
+    if (t.format != PixelFormat::Indexed8)
+        return EncodeFor(t, dc, c);
+    const std::uint32_t rgb = di::ColorRefToRgb(c);
+    const int r = int(rgb >> 16), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+    std::uint8_t best = 0;
+    long bestDist = -1;
+    for (const IndexMatcher::Candidate& k : MatchCandidates(dc, *di::CurrentPalette())) {
+        int dr = r - int(k.rgb >> 16 & 0xFF), dg = g - int(k.rgb >> 8 & 0xFF),
+            db = b - int(k.rgb & 0xFF);
+        long d = long(dr) * dr + long(dg) * dg + long(db) * db;
+        if (bestDist < 0 || d < bestDist) {
+            bestDist = d;
+            best = k.index;
+        }
+    }
+    return best;
+}
 
 // One character to show, with whether an "&" prefix underlines it.
 struct Cell {
@@ -271,7 +307,7 @@ BOOL DrawStateText(HDC hdc, LPARAM lData, WPARAM wData, int x, int y, int cx, in
         auto pass = [&](int d, COLORREF colour) {
             long long left = (long long)x + t.origin.x + d, top = (long long)y + t.origin.y + d;
             Ink ink(t, Box(left, top, left + w, top + h));
-            std::uint32_t pixel = EncodeFor(t, dc, colour);
+            std::uint32_t pixel = Encode(t, dc, colour);
             for (std::size_t i = 0; i < L.lines.size(); ++i)
                 DrawLine(ink, *font, *lf, L, L.lines[i], left,
                          top + (long long)i * L.lineHeight + font->GetMetrics().ascent, pixel);
@@ -329,10 +365,10 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
         top += t.origin.y;
         Ink ink(t, kEverywhere);
         if (dc.st.bkMode == OPAQUE)
-            ink.Fill(left, top, left + width, top + m.height, EncodeFor(t, dc, dc.st.bkColor));
+            ink.Fill(left, top, left + width, top + m.height, Encode(t, dc, dc.st.bkColor));
         if (!L.lines.empty())
             DrawLine(ink, *font, *lf, L, L.lines[0], left, top + m.ascent,
-                     EncodeFor(t, dc, dc.st.textColor));
+                     Encode(t, dc, dc.st.textColor));
         return ink.Dirty();
     });
 }
@@ -372,10 +408,10 @@ int DrawText(HDC hdc, const char* text, int count, RECT* rc, UINT format) {
         }
         const long long ox = t.origin.x, oy = t.origin.y;
         Ink ink(t, (format & DT_NOCLIP) ? kEverywhere : Offset(r, int(ox), int(oy)));
-        std::uint32_t textPixel = EncodeFor(t, dc, dc.st.textColor);
+        std::uint32_t textPixel = Encode(t, dc, dc.st.textColor);
         std::optional<std::uint32_t> bkPixel;
         if (dc.st.bkMode == OPAQUE)
-            bkPixel = EncodeFor(t, dc, dc.st.bkColor);
+            bkPixel = Encode(t, dc, dc.st.bkColor);
         for (std::size_t i = 0; i < L.lines.size(); ++i) {
             const Line& line = L.lines[i];
             long long x = r.left;
