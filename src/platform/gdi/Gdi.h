@@ -373,4 +373,6 @@ int DrawText(HDC hdc, const char* text, int count, RECT* rc, UINT format);
 // text colour (DSS_NORMAL) or embossed (DSS_DISABLED): first in the button
 // highlight colour one pixel right and down, then in the button shadow colour
 // on top. The brush and the procedure are not used.
-enum : UINT { DST_TEXT = 0x0001, DST_PREFIXTEXT = 0x0002, DSS_DISABLED = 0x0020 };
+// (Constants, not enumerators, so that they combine with DST_BITMAP and
+// DSS_NORMAL without warnings.)
+constexpr UINT DST_TEXT = 0x0001, DST_PREFIXTEXT = 0x0002, DSS_DISABLED = 0x0020;
