@@ -14,6 +14,15 @@
 #include <strings.h>
 #include <tuple>
 
+#ifdef __SANITIZE_ADDRESS__
+// fontconfig never frees one block it makes while parsing its configuration
+// (the same 288 bytes once per process, however many look-ups follow): not a
+// leak of ours for LeakSanitizer to report.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace platform::fonts {
 
 namespace {
