@@ -200,7 +200,7 @@ TEST_F(GdiText, FontsAreCountedAndStaleHandlesFailCleanly) {
         SelectObject(c.dc, old);
         EXPECT_FALSE(DeleteObject(font)) << "held by a saved state";
         EXPECT_TRUE(RestoreDC(c.dc, saved));
-        EXPECT_EQ(Metrics(c.dc).tmHeight, Metrics(c.dc).tmHeight);
+        EXPECT_GE(Metrics(c.dc).tmHeight, 15) << "the saved font is back";
         EXPECT_EQ(SelectObject(c.dc, old), font);
     }
     EXPECT_TRUE(DeleteObject(font));
@@ -423,6 +423,45 @@ TEST_F(GdiText, PrefixesUnderlineTheirLetterAndDoubleAmpersandsAreLiteral) {
 }
 
 // --- Drawing ---------------------------------------------------------------------
+
+TEST_F(GdiText, BoldShowsAndUnderlineAndStrikeOutSpanTheText) {
+    auto inkOf = [](LONG weight, BYTE underline, BYTE strikeOut, RECT* box) {
+        TextCanvas c(120, 20);
+        LOGFONT lf;
+        lf.lfWeight = weight;
+        lf.lfUnderline = underline;
+        lf.lfStrikeOut = strikeOut;
+        HFONT font = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(c.dc, font);
+        TextOut(c.dc, 2, 2, "Adjust Properties", 17);
+        int ink = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ink += c.At(x, y) == kWhite;
+        // Rows with ink in every column of the text's advance.
+        const int width = Extent(c.dc, "Adjust Properties").cx;
+        int fullRows = 0;
+        for (int y = 0; y < c.h; ++y) {
+            bool full = true;
+            for (int x = 2; x < 2 + width && full; ++x)
+                full = c.At(x, y) == kWhite;
+            fullRows += full;
+        }
+        *box = RECT{0, 0, width, fullRows};
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+        return ink;
+    };
+    RECT plain, bold, lined;
+    const int regular = inkOf(FW_NORMAL, 0, 0, &plain);
+    // Strokes of bold text are visibly heavier, not just spaced wider.
+    EXPECT_GT(inkOf(FW_BOLD, 0, 0, &bold), regular * 13 / 10);
+    EXPECT_EQ(plain.bottom, 0);
+    EXPECT_GE(inkOf(FW_NORMAL, 1, 0, &lined), regular + lined.right);
+    EXPECT_EQ(lined.bottom, 1) << "one underline row across the whole text";
+    inkOf(FW_NORMAL, 1, 1, &lined);
+    EXPECT_EQ(lined.bottom, 2) << "underline and strike-out";
+}
 
 TEST_F(GdiText, DrawingStaysInsideTheRectangleAndTheClip) {
     const char* text = "Phong Highlight Phong Highlight\nSecond line\nThird line";
