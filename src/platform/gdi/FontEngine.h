@@ -7,11 +7,12 @@
 //   1. Liberation Sans (package fonts-liberation2) at 11 pixels per em:
 //      ascent 10, descent 3, line height 13, average letter width about 6.2;
 //   2. DejaVu Sans (package fonts-dejavu-core) at 10 pixels per em: ascent
-//      10, descent 3, line height 12, average letter width about 6.2.
+//      10, descent 3, line height 13, average letter width about 6.1.
 // Both were measured against the dialog base units of 6 x 13 pixels: their
 // average letter width rounds to 6, a line is at most 13 pixels high, and the
-// longest radio-button labels still fit their controls (DejaVu Sans at 11
-// pixels is too wide for that). Character heights asked of a mapped face are
+// longest radio-button label, "P -  Phi (Green Speciosity)", still fits the
+// 139 pixels its control leaves it (127 pixels in Liberation Sans, 128 in
+// DejaVu Sans; DejaVu Sans at 11 pixels needs 149). Character heights asked of a mapped face are
 // scaled by the same factor (11 pixels -> the face's size above). When
 // neither face is installed, fontconfig's sans-serif choice is used and a
 // warning naming the missing packages goes to standard error once; when no
