@@ -4,6 +4,7 @@ TINTARA_PACKAGES=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
 )
 
 tintara_install_deps() {

@@ -344,7 +344,8 @@ TEST_F(GdiDrawing, DrawStateCopiesABitmap) {
         DrawState(c.dc, nullptr, nullptr, LPARAM(bm), 0, 1, 1, 0, 0, DST_BITMAP | DSS_NORMAL));
     EXPECT_EQ(c.Picture(0),
               (std::vector<std::string>{".....", ".###.", ".###.", ".....", "....."}));
-    EXPECT_FALSE(DrawState(c.dc, nullptr, nullptr, LPARAM(bm), 0, 0, 0, 0, 0, 1 /* text */));
+    EXPECT_FALSE(DrawState(c.dc, nullptr, nullptr, LPARAM(bm), 0, 0, 0, 0, 0,
+                           DST_BITMAP | DSS_DISABLED)); // bitmaps in the normal state only
     DeleteObject(bm);
     EXPECT_FALSE(DrawState(c.dc, nullptr, nullptr, LPARAM(bm), 0, 0, 0, 0, 0, DST_BITMAP));
 }

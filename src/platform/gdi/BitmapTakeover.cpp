@@ -72,7 +72,7 @@ HBITMAP CreateBitmapFromOwnedPixels(HDC hdc, int width, int height, OwnedPixels&
     PixelFormat format;
     {
         auto lock = Lock();
-        if (hdc && !Find(hdc, Kind::DC))
+        if (hdc && !FindOfKind(hdc, Kind::DC))
             return nullptr;
         const int depth = display::Depth();
         if (depth != 24 && depth != 32)
@@ -101,7 +101,7 @@ HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fi
     std::vector<IndexMatcher::Candidate> candidates;
     {
         auto lock = Lock();
-        Object* dc = hdc ? Find(hdc, Kind::DC) : nullptr;
+        Object* dc = hdc ? FindOfKind(hdc, Kind::DC) : nullptr;
         if (hdc && !dc)
             return nullptr;
         if (display::FormatForDepth(display::Depth()) != PixelFormat::Indexed8)

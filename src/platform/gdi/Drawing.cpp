@@ -565,8 +565,10 @@ BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
     return ok;
 }
 
-BOOL DrawState(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM lData, WPARAM, int x, int y, int cx, int cy,
-               UINT flags) {
+BOOL DrawState(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM lData, WPARAM wData, int x, int y, int cx,
+               int cy, UINT flags) {
+    if ((flags & 0xF) == DST_TEXT || (flags & 0xF) == DST_PREFIXTEXT)
+        return DrawStateText(hdc, lData, wData, x, y, cx, cy, flags);
     // Bitmaps in the normal state only.
     if ((flags & 0xF) != DST_BITMAP || (flags & 0x7FF0) != DSS_NORMAL)
         return FALSE;

@@ -61,8 +61,8 @@ enum : int {
 HGDIOBJ GetStockObject(int object); // stock objects are never deleted or counted
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rc);
-// Selects a pen, brush or bitmap (memory contexts only); returns the previous
-// object of that kind, or null on failure.
+// Selects a pen, brush, font or bitmap (memory contexts only); returns the
+// previous object of that kind, or null on failure.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
 // Fails for a stale handle and for an object selected into a context.
 BOOL DeleteObject(HGDIOBJ obj);
@@ -216,3 +216,173 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 UINT RealizePalette(HDC hdc);
 BOOL UpdateColors(HDC hdc);
+
+// --- Text ----------------------------------------------------------------------
+//
+// Fonts are scalable faces found through fontconfig and drawn with FreeType
+// in monochrome (every pixel drawn is the text or background colour, matched
+// to the palette at 8 bits like other drawing). The classic dialog face
+// ("MS Sans Serif", and any face that is not installed) maps to Liberation
+// Sans at 11 pixels per em (line height 13, average letter width 6, the
+// dialog base units 6 x 13), or to DejaVu Sans at 10 pixels when Liberation
+// Sans is missing; platform/gdi/FontEngine.h explains the choice. Strings
+// are UTF-8 (a byte that starts no valid sequence is drawn as Latin-1);
+// counts are in bytes. Control characters below U+0020 have no width and
+// draw nothing. Measuring works on any thread.
+
+constexpr int LF_FACESIZE = 32;
+enum : LONG {
+    FW_DONTCARE = 0,
+    FW_THIN = 100,
+    FW_LIGHT = 300,
+    FW_NORMAL = 400,
+    FW_MEDIUM = 500,
+    FW_SEMIBOLD = 600,
+    FW_BOLD = 700,
+    FW_HEAVY = 900
+};
+// A logical font. lfHeight > 0 asks for a cell height (ascent + descent),
+// < 0 for a character (em) height, 0 for the dialog font's size; |lfHeight|
+// is at most 1024. lfWeight 600 and more is bold (synthesised when the face
+// has no bold), like lfItalic. lfWidth, lfEscapement, lfOrientation and the
+// character set, precision, quality and pitch fields are kept but do not
+// change the drawing. lfFaceName need not be terminated when all 32 bytes
+// are used.
+struct LOGFONT {
+    LONG lfHeight = 0;
+    LONG lfWidth = 0;
+    LONG lfEscapement = 0;
+    LONG lfOrientation = 0;
+    LONG lfWeight = FW_NORMAL;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = 0;
+    BYTE lfOutPrecision = 0;
+    BYTE lfClipPrecision = 0;
+    BYTE lfQuality = 0;
+    BYTE lfPitchAndFamily = 0;
+    char lfFaceName[LF_FACESIZE] = {};
+};
+// A font object (counted as GdiKind::Font). Null for a null pointer, a height
+// out of range, a weight outside 0..1000, or when no scalable face can be
+// found at all (a message naming the missing font packages goes to standard
+// error). Delete with DeleteObject once no context holds it.
+HFONT CreateFontIndirect(const LOGFONT* lf);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* faceName);
+// Stock fonts: DEFAULT_GUI_FONT is the dialog font ("MS Sans Serif", 8
+// points: lfHeight -11) that every context starts with; SYSTEM_FONT is the
+// same face and size in bold. GetObject of a font fills a LOGFONT.
+enum : int { SYSTEM_FONT = 13, DEFAULT_GUI_FONT = 17 };
+// SelectObject(hdc, font) selects a font and returns the previous one.
+
+struct TEXTMETRIC {
+    LONG tmHeight = 0; // ascent + descent: the line height
+    LONG tmAscent = 0;
+    LONG tmDescent = 0;
+    LONG tmInternalLeading = 0; // tmHeight minus the em
+    LONG tmExternalLeading = 0;
+    LONG tmAveCharWidth = 0; // the mean advance of A-Z and a-z, rounded
+    LONG tmMaxCharWidth = 0; // the widest printable ASCII character
+    LONG tmWeight = 0;
+    LONG tmOverhang = 0;
+    LONG tmDigitizedAspectX = 96;
+    LONG tmDigitizedAspectY = 96;
+    char tmFirstChar = 0x20;
+    char tmLastChar = 0x7E;
+    char tmDefaultChar = '?';
+    char tmBreakChar = ' ';
+    BYTE tmItalic = 0;
+    BYTE tmUnderlined = 0;
+    BYTE tmStruckOut = 0;
+    BYTE tmPitchAndFamily = 0;
+    BYTE tmCharSet = 0;
+};
+// Metrics of the font selected into hdc. FALSE for a stale context, a null
+// pointer, or when the font cannot be opened.
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
+// Width (sum of the advances) and height (tmHeight) of count bytes of text
+// in the selected font. FALSE for a stale context, null pointers or count < 0.
+BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* size);
+
+// Colours and background of text drawing. The setters return the previous
+// value, CLR_INVALID (colours) or 0 (modes) for a stale context or a bad
+// mode; the getters return the same failure values. A context starts with
+// black text on a white OPAQUE background, aligned TA_LEFT | TA_TOP.
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetTextColor(HDC hdc);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);
+enum : UINT {
+    TA_NOUPDATECP = 0,
+    TA_UPDATECP = 1,
+    TA_LEFT = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_TOP = 0,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24
+};
+// Where TextOut's point lies on the text: left, right or centre; top,
+// bottom or baseline. With TA_UPDATECP the current position (MoveToEx) is
+// used and moved by the text's width. Returns the previous alignment,
+// GDI_ERROR for a stale context.
+UINT SetTextAlign(HDC hdc, UINT align);
+UINT GetTextAlign(HDC hdc);
+
+// One line of text at (x, y) as the alignment says, in the selected font and
+// text colour; OPAQUE fills the text's cell (its width x tmHeight) with the
+// background colour first. Line feeds and "&" are not interpreted. FALSE
+// for a stale context, a destroyed window, null text or count < 0.
+BOOL TextOut(HDC hdc, int x, int y, const char* text, int count);
+
+enum : UINT {
+    DT_TOP = 0x0,
+    DT_LEFT = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_NOCLIP = 0x100,
+    DT_EXTERNALLEADING = 0x200,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800
+};
+// Formats text in a rectangle. count -1: text ends at its terminating zero.
+// - Lines break at line feeds ("\r\n" and "\r" count as one), unless
+//   DT_SINGLELINE; a final line feed starts no empty line. DT_WORDBREAK also
+//   breaks between words where the next word would pass the right edge (the
+//   blanks at the break are dropped; a word wider than the rectangle stays
+//   whole on its own line).
+// - Each line is placed left, centred (DT_CENTER) or right (DT_RIGHT); lines
+//   are tmHeight apart (plus the external leading with DT_EXTERNALLEADING).
+//   DT_VCENTER and DT_BOTTOM place a DT_SINGLELINE line in the rectangle's
+//   middle or at its bottom, and are ignored for several lines.
+// - "&" underlines the next character and "&&" stands for one "&" (a final
+//   lone "&" is dropped), unless DT_NOPREFIX.
+// - Drawing is clipped to the rectangle unless DT_NOCLIP; OPAQUE fills each
+//   line's cell with the background colour.
+// - DT_CALCRECT draws nothing: it sets the rectangle's right edge to
+//   left + the widest line and its bottom to top + the text's height.
+// Returns the text's height, or with DT_VCENTER / DT_BOTTOM (single line) the
+// offset from the rectangle's top to the bottom of the text; 0 on failure
+// (stale context, destroyed window when drawing, null pointers, count < -1).
+int DrawText(HDC hdc, const char* text, int count, RECT* rc, UINT format);
+
+// DrawState with text: lData is the text, wData its length in bytes (0:
+// up to its terminating zero). DST_TEXT draws it as is, DST_PREFIXTEXT with
+// "&" underlining as in DrawText; line feeds break lines. The text is drawn
+// transparently at (x, y), clipped to cx x cy (0: the text's extent), in the
+// text colour (DSS_NORMAL) or embossed (DSS_DISABLED): first in the button
+// highlight colour one pixel right and down, then in the button shadow colour
+// on top. The brush and the procedure are not used.
+// (Constants, not enumerators, so that they combine with DST_BITMAP and
+// DSS_NORMAL without warnings.)
+constexpr UINT DST_TEXT = 0x0001, DST_PREFIXTEXT = 0x0002, DSS_DISABLED = 0x0020;

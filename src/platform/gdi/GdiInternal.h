@@ -3,6 +3,7 @@
 
 #include "platform/base/Rect.h"
 #include "platform/display/DisplayInternal.h"
+#include "platform/gdi/FontEngine.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PixelRecycler.h"
 
@@ -71,6 +72,12 @@ struct PaletteObj {
     std::uint64_t epoch = 0;
 };
 
+// A logical font and, once used, the face it resolved to.
+struct FontObj {
+    LOGFONT lf;
+    std::shared_ptr<fonts::Font> realized;
+};
+
 enum class DcType { Memory, Window, Paint, Screen };
 
 // What SaveDC keeps and RestoreDC brings back.
@@ -84,6 +91,11 @@ struct DcState {
     RECT clip; // context coordinates
     int rop2 = R2_COPYPEN;
     POINT pos;
+    HFONT font = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP;
 };
 
 struct DcObj {
@@ -106,6 +118,7 @@ struct Object {
     std::unique_ptr<BitmapObj> bitmap;
     std::unique_ptr<PaletteObj> palette;
     std::unique_ptr<DcObj> dc;
+    std::unique_ptr<FontObj> font;
 };
 
 // The process-wide table. Every function below needs the lock held.
@@ -205,5 +218,20 @@ std::vector<IndexMatcher::Candidate> MatchCandidates(const DcObj& dc, const Pale
 // Encodes a colour for a target of the context (the matcher is only used at
 // 8 bits).
 std::uint32_t EncodeFor(const Target& t, const DcObj& dc, COLORREF c);
+
+// --- Text (Fonts.cpp, Text.cpp) ----------------------------------------------
+
+// A stock font object (SYSTEM_FONT, DEFAULT_GUI_FONT) for the table.
+Object StockFont(int index);
+// The face a font object resolves to (opened on first use); null when no
+// face can be found.
+fonts::Font* RealizeFont(Object& font);
+// The face of the font selected into a context (and its logical font);
+// null when it cannot be opened.
+fonts::Font* SelectedFont(const DcObj& dc, const LOGFONT** lf);
+// The sum of the advances of count bytes of UTF-8 text.
+int TextWidth(fonts::Font& font, const char* text, std::size_t count);
+// DrawState for DST_TEXT and DST_PREFIXTEXT.
+BOOL DrawStateText(HDC hdc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy, UINT flags);
 
 } // namespace platform::gdi

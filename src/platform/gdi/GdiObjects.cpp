@@ -43,6 +43,7 @@ std::uint32_t NextGeneration(std::uint32_t gen, std::uint32_t steps = 1) {
 }
 
 constexpr int kSysColorCount = 25;
+constexpr int kStockCount = DEFAULT_GUI_FONT + 1;
 constexpr COLORREF kSysColors[kSysColorCount] = {
     RGB(192, 192, 192), // 0 scroll bar
     RGB(0, 128, 128),   // 1 desktop
@@ -83,7 +84,7 @@ struct Table {
     std::deque<Slot> slots;             // a deque keeps Object references stable as it grows
     std::deque<std::uint32_t> freeList; // oldest first
     int counts[7] = {};
-    HGDIOBJ stock[16] = {};
+    HGDIOBJ stock[kStockCount] = {};
     HBITMAP defaultBitmap = nullptr;
     HBRUSH sysBrushes[kSysColorCount] = {};
 };
@@ -151,6 +152,8 @@ Table& T() {
                 PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0});
         }
         t->stock[DEFAULT_PALETTE] = InsertLocked(*t, std::move(pal));
+        t->stock[SYSTEM_FONT] = InsertLocked(*t, StockFont(SYSTEM_FONT));
+        t->stock[DEFAULT_GUI_FONT] = InsertLocked(*t, StockFont(DEFAULT_GUI_FONT));
         Object bm;
         bm.kind = Kind::Bitmap;
         bm.stock = true;
@@ -203,6 +206,7 @@ void* NewDc(DcType type, HWND hwnd) {
     d.st.pen = static_cast<HPEN>(Stock(BLACK_PEN));
     d.st.brush = static_cast<HBRUSH>(Stock(WHITE_BRUSH));
     d.st.palette = DefaultPalette();
+    d.st.font = static_cast<HFONT>(Stock(DEFAULT_GUI_FONT));
     d.defaultFormat = display::FormatForDepth(display::Depth());
     if (type == DcType::Memory) {
         d.st.bitmap = DefaultBitmap();
@@ -211,6 +215,7 @@ void* NewDc(DcType type, HWND hwnd) {
     AddRef(d.st.pen);
     AddRef(d.st.brush);
     AddRef(d.st.palette);
+    AddRef(d.st.font);
     return Insert(std::move(o));
 }
 
@@ -219,6 +224,7 @@ void ReleaseState(const DcState& s) {
     Release(s.brush);
     Release(s.palette);
     Release(s.bitmap);
+    Release(s.font);
 }
 
 void AddRefState(const DcState& s) {
@@ -226,6 +232,7 @@ void AddRefState(const DcState& s) {
     AddRef(s.brush);
     AddRef(s.palette);
     AddRef(s.bitmap);
+    AddRef(s.font);
 }
 
 void FreeDc(const void* hdc) {
@@ -303,7 +310,7 @@ void Erase(const void* handle) {
 }
 
 HGDIOBJ Stock(int index) {
-    if (index < 0 || index >= 16)
+    if (index < 0 || index >= kStockCount)
         return nullptr;
     return T().stock[index];
 }
@@ -431,6 +438,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
         return swap(st.pen);
     case Kind::Brush:
         return swap(st.brush);
+    case Kind::Font:
+        return swap(st.font);
     case Kind::Bitmap: {
         if (dc->dc->type != DcType::Memory)
             return nullptr;
@@ -535,6 +544,14 @@ int GetObject(HGDIOBJ obj, int size, void* out) {
             return 0;
         *static_cast<WORD*>(out) = WORD(o->palette->entries.size());
         return int(sizeof(WORD));
+    }
+    case Kind::Font: {
+        if (!out)
+            return int(sizeof(LOGFONT));
+        if (size < int(sizeof(LOGFONT)))
+            return 0;
+        *static_cast<LOGFONT*>(out) = o->font->lf;
+        return int(sizeof(LOGFONT));
     }
     default:
         return 0;
