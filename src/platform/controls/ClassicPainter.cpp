@@ -194,7 +194,9 @@ RECT ClassicPainter::PushButtonFocusRect(const RECT& rc) {
 }
 
 void ClassicPainter::FocusRect(HDC hdc, const RECT& rc) {
-    if (rc.right <= rc.left || rc.bottom <= rc.top)
+    // Only the part that can show is visited; the dots keep their places.
+    RECT clip;
+    if (rc.right <= rc.left || rc.bottom <= rc.top || GetClipBox(hdc, &clip) == RGN_ERROR)
         return;
     // Each dot is a one-pixel line in the inverting mix mode, so every pixel
     // of the outline is visited once and a second call undoes the first.
@@ -210,14 +212,17 @@ void ClassicPainter::FocusRect(HDC hdc, const RECT& rc) {
             LineTo(hdc, x + 1, y);
         }
     };
-    for (int x = rc.left; x < rc.right; ++x) {
+    int x0 = std::max(rc.left, clip.left), x1 = std::min(rc.right, clip.right);
+    int y0 = std::max(rc.top + 1, clip.top), y1 = std::min(rc.bottom - 1, clip.bottom);
+    for (int x = x0; x < x1; ++x) {
         dot(x, rc.top);
         if (rc.bottom - 1 > rc.top)
             dot(x, rc.bottom - 1);
     }
-    for (int y = rc.top + 1; y < rc.bottom - 1; ++y) {
-        dot(rc.left, y);
-        if (rc.right - 1 > rc.left)
+    for (int y = y0; y < y1; ++y) {
+        if (rc.left >= clip.left && rc.left < clip.right)
+            dot(rc.left, y);
+        if (rc.right - 1 > rc.left && rc.right - 1 >= clip.left && rc.right - 1 < clip.right)
             dot(rc.right - 1, y);
     }
     MoveToEx(hdc, oldPos.x, oldPos.y, nullptr);
