@@ -2,6 +2,7 @@
 #include "platform/controls/ClassicPainter.h"
 #include "support/GdiTest.h"
 
+#include <climits>
 #include <set>
 
 using namespace gdisupport;
@@ -333,7 +334,12 @@ TEST_F(Painter, DropArrowMovesWhenPressed) {
 
 TEST_F(Painter, DegenerateRectanglesAndDeadContextsDoNoHarm) {
     MemCanvas m(8, 8, kBackground);
-    const RECT bad[] = {{5, 5, 2, 2}, {0, 0, 0, 0}, {0, 0, 1, 1}, {-100, -100, 100000, 3}};
+    const RECT bad[] = {{5, 5, 2, 2},
+                        {0, 0, 0, 0},
+                        {0, 0, 1, 1},
+                        {-100, -100, 100000, 3},
+                        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                        {INT_MAX - 1, 0, INT_MAX, 5}};
     PaintState s;
     s.isDefault = s.pressed = true;
     for (const RECT& r : bad) {
@@ -343,6 +349,8 @@ TEST_F(Painter, DegenerateRectanglesAndDeadContextsDoNoHarm) {
         ClassicPainter::GroupFrame(m.dc, r, 0, 0);
         ClassicPainter::FocusRect(m.dc, r);
         ClassicPainter::DropButton(m.dc, r, s);
+        ClassicPainter::RadioButton(m.dc, r.left, r.top, s);
+        ClassicPainter::CheckBox(m.dc, r.right, r.bottom, s);
     }
     HDC dead = reinterpret_cast<HDC>(std::uintptr_t(0xDEAD));
     ClassicPainter::PushButton(dead, RECT{0, 0, 10, 10}, s);

@@ -4,6 +4,7 @@
 #include "platform/res/Resources.h"
 #include "support/GdiTest.h"
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -206,7 +207,9 @@ TEST_F(Resources, DrawIconIsClippedAndFailsOnADeadWindow) {
             bool drawn = ix < 32 && iy < 32 && !picture.Transparent(ix, iy);
             EXPECT_EQ(canvas.At(x, y) != bg, drawn) << x << "," << y;
         }
-    EXPECT_TRUE(DrawIcon(canvas.dc, 100, 100, icon)); // wholly outside: nothing to do
+    // Wholly outside: nothing to do.
+    EXPECT_TRUE(DrawIcon(canvas.dc, 100, 100, icon));
+    EXPECT_TRUE(DrawIcon(canvas.dc, INT_MAX, INT_MIN, icon));
 
     HWND top = MakeTop(0, 0, 50, 50);
     HDC dc = GetDC(top);

@@ -14,6 +14,16 @@ namespace {
 // Window frame colour (the default button's frame); Gdi.h does not name it.
 constexpr int kColorWindowFrame = 6;
 
+// Coordinates beyond any surface draw nothing; the limit keeps the
+// arithmetic on them (insets, growing a selected tab) in range.
+constexpr int kCoordLimit = 1 << 24;
+bool InRange(int x, int y) {
+    return x > -kCoordLimit && x < kCoordLimit && y > -kCoordLimit && y < kCoordLimit;
+}
+bool InRange(const RECT& rc) {
+    return InRange(rc.left, rc.top) && InRange(rc.right, rc.bottom);
+}
+
 void Fill(HDC hdc, int left, int top, int right, int bottom, int sysColor) {
     if (right <= left || bottom <= top)
         return;
@@ -167,15 +177,21 @@ void HLineGap(HDC hdc, int x0, int x1, int y, int sysColor, int gapLeft, int gap
 } // namespace
 
 void ClassicPainter::RaisedBevel(HDC hdc, const RECT& rc) {
+    if (!InRange(rc))
+        return;
     RaisedRings(hdc, rc);
 }
 
 void ClassicPainter::SunkenBevel(HDC hdc, const RECT& rc) {
+    if (!InRange(rc))
+        return;
     RECT r = Ring(hdc, rc, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
     Ring(hdc, r, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
 }
 
 RECT ClassicPainter::PushButton(HDC hdc, const RECT& rc, const PaintState& state) {
+    if (!InRange(rc))
+        return RECT{};
     RECT r = rc;
     if (state.isDefault || state.pressed)
         r = Ring(hdc, r, kColorWindowFrame, kColorWindowFrame);
@@ -196,7 +212,8 @@ RECT ClassicPainter::PushButtonFocusRect(const RECT& rc) {
 void ClassicPainter::FocusRect(HDC hdc, const RECT& rc) {
     // Only the part that can show is visited; the dots keep their places.
     RECT clip;
-    if (rc.right <= rc.left || rc.bottom <= rc.top || GetClipBox(hdc, &clip) == RGN_ERROR)
+    if (!InRange(rc) || rc.right <= rc.left || rc.bottom <= rc.top ||
+        GetClipBox(hdc, &clip) == RGN_ERROR)
         return;
     // Each dot is a one-pixel line in the inverting mix mode, so every pixel
     // of the outline is visited once and a second call undoes the first.
@@ -231,18 +248,24 @@ void ClassicPainter::FocusRect(HDC hdc, const RECT& rc) {
 }
 
 void ClassicPainter::CheckBox(HDC hdc, int x, int y, const PaintState& state) {
+    if (!InRange(x, y))
+        return;
     PaintRows(hdc, x, y, kCheckBox, kGlyphSize, GlyphColor, state);
     if (state.checked)
         PaintRows(hdc, x, y, kCheckMark, kGlyphSize, GlyphColor, state);
 }
 
 void ClassicPainter::RadioButton(HDC hdc, int x, int y, const PaintState& state) {
+    if (!InRange(x, y))
+        return;
     PaintRows(hdc, x, y, kRadio, kGlyphSize, GlyphColor, state);
     if (state.checked)
         PaintRows(hdc, x, y, kRadioDot, kGlyphSize, GlyphColor, state);
 }
 
 void ClassicPainter::GroupFrame(HDC hdc, const RECT& rc, int gapLeft, int gapRight) {
+    if (!InRange(rc))
+        return;
     int l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
     if (r - l < 2 || b - t < 2)
         return;
@@ -258,12 +281,16 @@ void ClassicPainter::GroupFrame(HDC hdc, const RECT& rc, int gapLeft, int gapRig
 }
 
 void ClassicPainter::TabPane(HDC hdc, const RECT& rc) {
+    if (!InRange(rc))
+        return;
     RECT inner = Ring(hdc, rc, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW);
     HLine(hdc, inner.left, inner.right, inner.bottom - 1, COLOR_BTNSHADOW);
     VLine(hdc, inner.right - 1, inner.top, inner.bottom, COLOR_BTNSHADOW);
 }
 
 RECT ClassicPainter::Tab(HDC hdc, const RECT& rc, const PaintState& state) {
+    if (!InRange(rc))
+        return RECT{};
     bool selected = state.checked;
     int l = selected ? rc.left - 2 : rc.left;
     int r = selected ? rc.right + 2 : rc.right;
@@ -285,12 +312,16 @@ RECT ClassicPainter::Tab(HDC hdc, const RECT& rc, const PaintState& state) {
 }
 
 void ClassicPainter::TrackbarChannel(HDC hdc, const RECT& rc) {
+    if (!InRange(rc))
+        return;
     SunkenBevel(hdc, rc);
     Fill(hdc, rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2, COLOR_BTNFACE);
 }
 
 void ClassicPainter::TrackbarThumb(HDC hdc, const RECT& rc, ThumbShape shape,
                                    const PaintState& state) {
+    if (!InRange(rc))
+        return;
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
     if (w <= 0 || h <= 0 || w > 4096)
         return;
@@ -327,10 +358,14 @@ void ClassicPainter::TrackbarThumb(HDC hdc, const RECT& rc, ThumbShape shape,
 }
 
 void ClassicPainter::TrackbarTick(HDC hdc, const RECT& rc) {
+    if (!InRange(rc))
+        return;
     Fill(hdc, rc.left, rc.top, rc.right, rc.bottom, COLOR_BTNTEXT);
 }
 
 void ClassicPainter::DropButton(HDC hdc, const RECT& rc, const PaintState& state) {
+    if (!InRange(rc))
+        return;
     RECT face;
     if (state.pressed)
         face = Ring(hdc, rc, COLOR_BTNSHADOW, COLOR_BTNSHADOW);

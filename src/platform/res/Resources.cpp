@@ -171,6 +171,11 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     Icon picture;
     if (!GetIconPicture(icon, &picture) || GetDeviceCaps(hdc, BITSPIXEL) == 0)
         return FALSE;
+    // So far outside any surface that nothing can show (and x + 31 stays in
+    // range).
+    constexpr int kFar = 1 << 24;
+    if (x <= -kFar || x >= kFar || y <= -kFar || y >= kFar)
+        return TRUE;
     // The picture becomes a bitmap in the context's format (matched to its
     // palette at 8 bits), then each row's runs of opaque pixels are copied.
     std::array<std::uint32_t, kIconSize * kIconSize> bits{};
