@@ -20,9 +20,10 @@ std::uint32_t Sys(int index) {
     return std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c);
 }
 
-// Not a system colour, so untouched pixels are told apart.
-constexpr COLORREF kBackground = RGB(10, 20, 30);
-constexpr std::uint32_t kBg = 0x0A141E;
+// Not a system colour, so untouched pixels are told apart (also at 8 bits,
+// where it is one of the static colours).
+constexpr COLORREF kBackground = RGB(0, 0, 255);
+constexpr std::uint32_t kBg = 0x0000FF;
 
 TEST_F(Painter, BevelCornersBelongToTheirRings) {
     struct Case {
@@ -71,6 +72,8 @@ TEST_F(Painter, FocusRectangleDrawnTwiceRestoresEveryPixelAtEveryDepth) {
         for (const RECT& r : rects) {
             HPEN pen = CreatePen(PS_NULL, 0, 0); // the painter must not rely on the pen
             HGDIOBJ oldPen = SelectObject(m.dc, pen);
+            HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+            HGDIOBJ oldBrush = SelectObject(m.dc, brush);
             SetROP2(m.dc, R2_COPYPEN);
             MoveToEx(m.dc, 3, 4, nullptr);
 
@@ -97,7 +100,9 @@ TEST_F(Painter, FocusRectangleDrawnTwiceRestoresEveryPixelAtEveryDepth) {
             EXPECT_EQ(pos.y, 4);
             EXPECT_EQ(GetROP2(m.dc), R2_COPYPEN);
             EXPECT_EQ(SelectObject(m.dc, oldPen), pen) << "the context's pen was changed";
+            EXPECT_EQ(SelectObject(m.dc, oldBrush), brush) << "the context's brush was changed";
             DeleteObject(pen);
+            DeleteObject(brush);
         }
     }
 }
@@ -159,8 +164,9 @@ std::vector<std::vector<std::uint32_t>> Glyph(bool radio, const PaintState& s) {
     return g;
 }
 
-TEST_F(Painter, RadioGlyphIsSymmetricInEveryState) {
-    for (int bits = 0; bits < 8; ++bits) {
+TEST_F(Painter, RadioGlyphIsSymmetricInEveryStateAndDepth) {
+    for (int bits = 0; bits < 16; ++bits) {
+        platform::display::SetDepth(bits & 8 ? 8 : 32);
         PaintState s;
         s.checked = bits & 1;
         s.disabled = bits & 2;

@@ -3,9 +3,11 @@
 #include "platform/controls/ClassicPainter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::controls {
 
@@ -53,25 +55,69 @@ RECT Ring(HDC hdc, const RECT& rc, int light, int dark) {
 }
 
 // A small picture given as rows of characters, each naming a system colour
-// (see ColorOf) or '.' for a pixel left alone. Runs of one colour in a row
-// are filled at once.
+// (see ColorOf) or '.' for a pixel left alone. It becomes one bitmap in the
+// context's format (one colour match for the lot at 8 bits), and each row's
+// runs of painted pixels are copied from it.
 using ColorOf = int (*)(char c, const PaintState& s);
 
-void PaintRows(HDC hdc, int x, int y, const std::string_view* rows, int count, ColorOf colorOf,
-               const PaintState& s) {
-    for (int row = 0; row < count; ++row) {
-        std::string_view line = rows[row];
-        std::size_t i = 0;
-        while (i < line.size()) {
-            std::size_t j = i;
-            while (j < line.size() && line[j] == line[i])
-                ++j;
-            int color = colorOf(line[i], s);
-            if (color >= 0)
-                HLine(hdc, x + int(i), x + int(j), y + row, color);
-            i = j;
+void PaintPicture(HDC hdc, int x, int y, const std::vector<std::string>& rows, ColorOf colorOf,
+                  const PaintState& s) {
+    int h = int(rows.size()), w = 0;
+    for (const std::string& row : rows)
+        w = std::max(w, int(row.size()));
+    if (w == 0 || h == 0)
+        return;
+    std::vector<std::uint32_t> bits(std::size_t(w) * std::size_t(h), 0);
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < int(rows[std::size_t(py)].size()); ++px) {
+            int color = colorOf(rows[std::size_t(py)][std::size_t(px)], s);
+            if (color < 0)
+                continue;
+            COLORREF c = GetSysColor(color);
+            bits[std::size_t(py * w + px)] =
+                std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c);
         }
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h; // top-down
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP bitmap =
+        CreateDIBitmap(hdc, &info.bmiHeader, CBM_INIT, bits.data(), &info, DIB_RGB_COLORS);
+    if (!bitmap)
+        return;
+    if (HDC mem = CreateCompatibleDC(hdc)) {
+        if (HGDIOBJ old = SelectObject(mem, bitmap)) {
+            for (int py = 0; py < h; ++py) {
+                const std::string& row = rows[std::size_t(py)];
+                int px = 0, n = int(row.size());
+                while (px < n) {
+                    while (px < n && colorOf(row[std::size_t(px)], s) < 0)
+                        ++px;
+                    int start = px;
+                    while (px < n && colorOf(row[std::size_t(px)], s) >= 0)
+                        ++px;
+                    if (px > start)
+                        BitBlt(hdc, x + start, y + py, px - start, 1, mem, start, py, SRCCOPY);
+                }
+            }
+            SelectObject(mem, old);
+        }
+        DeleteDC(mem);
     }
+    DeleteObject(bitmap);
+}
+
+// A glyph's rows with the mark's painted pixels laid over them.
+std::vector<std::string> Glyph(const std::string_view* base, const std::string_view* mark,
+                               bool withMark) {
+    std::vector<std::string> rows(base, base + ClassicPainter::kGlyphSize);
+    if (withMark)
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            for (std::size_t x = 0; x < rows[y].size(); ++x)
+                if (mark[y][x] != '.')
+                    rows[y][x] = mark[y][x];
+    return rows;
 }
 
 // Glyph colours: s shadow, h highlight, d dark shadow, l 3-D light, w the
@@ -217,9 +263,11 @@ void ClassicPainter::FocusRect(HDC hdc, const RECT& rc) {
         return;
     // Each dot is a one-pixel line in the inverting mix mode, so every pixel
     // of the outline is visited once and a second call undoes the first.
+    // The hollow brush spares each line the brush's colour matching.
     HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
     if (!oldPen)
         return;
+    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
     int oldMode = SetROP2(hdc, R2_NOT);
     POINT oldPos;
     MoveToEx(hdc, rc.left, rc.top, &oldPos);
@@ -244,23 +292,21 @@ void ClassicPainter::FocusRect(HDC hdc, const RECT& rc) {
     }
     MoveToEx(hdc, oldPos.x, oldPos.y, nullptr);
     SetROP2(hdc, oldMode);
+    if (oldBrush)
+        SelectObject(hdc, oldBrush);
     SelectObject(hdc, oldPen);
 }
 
 void ClassicPainter::CheckBox(HDC hdc, int x, int y, const PaintState& state) {
     if (!InRange(x, y))
         return;
-    PaintRows(hdc, x, y, kCheckBox, kGlyphSize, GlyphColor, state);
-    if (state.checked)
-        PaintRows(hdc, x, y, kCheckMark, kGlyphSize, GlyphColor, state);
+    PaintPicture(hdc, x, y, Glyph(kCheckBox, kCheckMark, state.checked), GlyphColor, state);
 }
 
 void ClassicPainter::RadioButton(HDC hdc, int x, int y, const PaintState& state) {
     if (!InRange(x, y))
         return;
-    PaintRows(hdc, x, y, kRadio, kGlyphSize, GlyphColor, state);
-    if (state.checked)
-        PaintRows(hdc, x, y, kRadioDot, kGlyphSize, GlyphColor, state);
+    PaintPicture(hdc, x, y, Glyph(kRadio, kRadioDot, state.checked), GlyphColor, state);
 }
 
 void ClassicPainter::GroupFrame(HDC hdc, const RECT& rc, int gapLeft, int gapRight) {
@@ -323,7 +369,7 @@ void ClassicPainter::TrackbarThumb(HDC hdc, const RECT& rc, ThumbShape shape,
     if (!InRange(rc))
         return;
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    if (w <= 0 || h <= 0 || w > 4096)
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
         return;
     int half = (h - 1) / 2;
     bool left = shape == ThumbShape::PointingLeft, right = shape == ThumbShape::PointingRight;
@@ -331,10 +377,10 @@ void ClassicPainter::TrackbarThumb(HDC hdc, const RECT& rc, ThumbShape shape,
     // pixel per row away from the tip row.
     auto first = [&](int y) { return left ? std::abs(y - half) : 0; };
     auto last = [&](int y) { return right ? w - 1 - std::abs(y - half) : w - 1; };
-    std::string row;
+    std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '.'));
     for (int y = 0; y < h; ++y) {
         int x0 = first(y), x1 = last(y);
-        row.assign(std::size_t(w), '.');
+        std::string& row = rows[std::size_t(y)];
         for (int x = x0; x <= x1; ++x) {
             // The lit sides: the top, the straight left edge, the upper half
             // of a point. The dark ones: the bottom, the straight right
@@ -352,9 +398,8 @@ void ClassicPainter::TrackbarThumb(HDC hdc, const RECT& rc, ThumbShape shape,
                 c = 'd';
             row[std::size_t(x)] = c;
         }
-        std::string_view line = row;
-        PaintRows(hdc, rc.left, rc.top + y, &line, 1, ThumbColor, state);
     }
+    PaintPicture(hdc, rc.left, rc.top, rows, ThumbColor, state);
 }
 
 void ClassicPainter::TrackbarTick(HDC hdc, const RECT& rc) {
