@@ -2,8 +2,8 @@
 // string tables, registered once by the application, and the loaders that
 // read them (LoadString, LoadIcon) together with DrawIcon and DestroyIcon.
 //
-// Threading: SetResources belongs to start-up, before any loader runs on
-// another thread; the loaders and DrawIcon may be called from any thread.
+// Threading: every function here may be called from any thread (the table
+// is guarded); DrawIcon follows the rules of the context it draws on.
 #pragma once
 
 #include "platform/core/Types.h"
