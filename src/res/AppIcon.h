@@ -1,0 +1,6 @@
+// The picture of icon IDR_MAINFRAME.
+#pragma once
+
+#include "platform/res/Resources.h"
+
+const platform::res::Icon& AppIcon();

@@ -1,0 +1,194 @@
+// The program's resources as the dialogs and the main dialog's start-up read
+// them: template order and flags, pixel sizes, texts, string 101, icon 128.
+#include "res/AppResources.h"
+#include "support/GdiTest.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+using platform::res::DialogItem;
+using platform::res::DialogTemplate;
+
+namespace {
+
+// Dialog units to pixels with base units 6 x 13, rounded as MulDiv rounds.
+int MulDiv(int a, int b, int c) {
+    return int(std::lround(double(a) * b / c));
+}
+RECT Pixels(const DialogItem& item) {
+    return RECT{MulDiv(item.x, 6, 4), MulDiv(item.y, 13, 8), MulDiv(item.x + item.cx, 6, 4),
+                MulDiv(item.y + item.cy, 13, 8)};
+}
+
+const DialogTemplate& Template(int id) {
+    RegisterAppResources();
+    const DialogTemplate* t = platform::res::FindDialogTemplate(id);
+    if (!t)
+        throw std::runtime_error("template missing");
+    return *t;
+}
+
+const DialogItem* ItemWithId(const DialogTemplate& t, int id) {
+    for (const DialogItem& item : t.items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+// One letter per control: its kind, then 'G' for WS_GROUP and 'T' for
+// WS_TABSTOP, so a whole template's order and flags read as one line.
+std::string Layout(const DialogTemplate& t) {
+    std::string out;
+    for (const DialogItem& item : t.items) {
+        if (!out.empty())
+            out += ' ';
+        DWORD type = item.style & 0xF;
+        if (item.className == "Button")
+            out += type == BS_GROUPBOX          ? "box"
+                   : type == BS_AUTORADIOBUTTON ? "radio"
+                   : type == BS_DEFPUSHBUTTON   ? "default"
+                                                : "push";
+        else if (item.className == "Static")
+            out += (item.style & SS_TYPEMASK) == SS_CENTER ? "centre"
+                   : (item.style & SS_TYPEMASK) == SS_ICON ? "icon"
+                                                           : "left";
+        else
+            out += item.className;
+        if (item.style & WS_GROUP)
+            out += 'G';
+        if (item.style & WS_TABSTOP)
+            out += 'T';
+    }
+    return out;
+}
+
+std::vector<int> Ids(const DialogTemplate& t) {
+    std::vector<int> ids;
+    for (const DialogItem& item : t.items)
+        ids.push_back(item.id);
+    return ids;
+}
+
+TEST(AppResources, MainDialogInTemplateOrder) {
+    const DialogTemplate& t = Template(IDD_EXPLORER_DIALOG);
+    EXPECT_EQ(t.caption, "Tintara");
+    EXPECT_EQ(t.cx, 504);
+    EXPECT_EQ(t.cy, 282);
+    EXPECT_EQ(t.style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                           DS_MODALFRAME | DS_SETFONT);
+    EXPECT_EQ(t.exStyle, WS_EX_APPWINDOW);
+    EXPECT_EQ(t.fontName, "MS Sans Serif");
+    EXPECT_EQ(t.pointSize, 8);
+    EXPECT_EQ(Ids(t), (std::vector<int>{1029, 1015, 1016, 1017, 1023, 1024, 1025, 1026, 1027,
+                                        1028, 1030, 1,    1012, 1014, 1010, 1013, 1011, -1,
+                                        1018, 1019, 1020, 1021, 1022, -1,   1031, -1,   1033}));
+    EXPECT_EQ(Layout(t), "SysTabControl32GT radioG radio radio radioG radio radio radio radioG "
+                         "radio defaultGT pushT centreG left pushG centre pushG box leftG leftG "
+                         "leftG leftG leftG box centreG box box");
+    for (const DialogItem& item : t.items) {
+        EXPECT_EQ(item.style & (WS_CHILD | WS_VISIBLE), DWORD(WS_CHILD | WS_VISIBLE)) << item.id;
+        bool custom = item.id == IDC_PLANE || item.id == IDC_STRIP;
+        EXPECT_EQ(item.exStyle, custom ? DWORD(WS_EX_NOPARENTNOTIFY) : 0u) << item.id;
+    }
+    const std::map<int, std::string> texts = {
+        {IDC_CHANNEL0, "C -  Cyan"},
+        {IDC_CHANNEL1, "M -  Magenta"},
+        {IDC_CHANNEL2, "Y -  Yellow"},
+        {IDC_LABEL3, "K -  Black"},
+        {IDC_SHOW_SPHERE, "Show &Sphere"},
+        {IDOK, "E&xit"},
+        {IDC_VERTICAL_CAPTION, "M\na\ng\ne\nn\nt\na"},
+        {IDC_STRIP_CAPTION, "C\ny\na\nn"},
+        {IDC_HORIZONTAL_CAPTION, "Y e l l o w"},
+        {IDC_PLANE, ""},
+        {IDC_MODEL_TABS, "Tab4"},
+        {IDC_ANGLES_GROUP, "Angles"},
+    };
+    for (const auto& [id, text] : texts)
+        EXPECT_EQ(ItemWithId(t, id)->text, text) << id;
+}
+
+TEST(AppResources, ControlsMapToTheirPixelSizes) {
+    struct Case {
+        int dialog, id, width, height;
+    };
+    const Case cases[] = {
+        {IDD_EXPLORER_DIALOG, IDC_PLANE, 384, 416},
+        {IDD_EXPLORER_DIALOG, IDC_STRIP, 40, 416},
+        {IDD_EXPLORER_DIALOG, IDC_SWATCH, 98, 190},
+        {IDD_SPHERE_DIALOG, IDC_SPHERE_VIEW, 180, 195},
+        {IDD_SPHERE_DIALOG, IDC_SPHERE_SLIDER, 35, 182},
+    };
+    for (const Case& c : cases) {
+        RECT r = Pixels(*ItemWithId(Template(c.dialog), c.id));
+        EXPECT_EQ(r.right - r.left, c.width) << c.id;
+        EXPECT_EQ(r.bottom - r.top, c.height) << c.id;
+    }
+}
+
+TEST(AppResources, AboutBoxAndSphereDialog) {
+    const DialogTemplate& about = Template(IDD_ABOUTBOX);
+    EXPECT_EQ(about.caption, "About Pigmenta");
+    EXPECT_EQ(about.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    EXPECT_EQ(about.cx, 190);
+    EXPECT_EQ(about.cy, 60);
+    EXPECT_EQ(Layout(about), "defaultGT icon left left left");
+    EXPECT_EQ(about.items[0].id, IDOK);
+    EXPECT_EQ(about.items[0].text, "OK");
+    // The icon static names icon 128, which the application's instance loads.
+    ASSERT_EQ(about.items[1].text, "#128");
+    EXPECT_NE(LoadIcon(platform::res::AppInstance(),
+                       MAKEINTRESOURCE(std::stoi(about.items[1].text.substr(1)))),
+              nullptr);
+    EXPECT_NE(about.items[3].text.find("Tintara"), std::string::npos);
+    EXPECT_NE(about.items[3].text.find("1.0"), std::string::npos);
+    EXPECT_NE(about.items[4].text.find('\n'), std::string::npos) << "two lines";
+
+    const DialogTemplate& sphere = Template(IDD_SPHERE_DIALOG);
+    EXPECT_EQ(sphere.caption, "ViverEverar");
+    EXPECT_EQ(sphere.style & WS_VISIBLE, 0u) << "created hidden";
+    EXPECT_EQ(sphere.cx, 247);
+    EXPECT_EQ(sphere.cy, 172);
+    EXPECT_EQ(Layout(sphere),
+              "msctls_trackbar32T box box leftG leftG leftG leftG defaultT ComboBoxT");
+    EXPECT_EQ(Ids(sphere), (std::vector<int>{1034, -1, -1, -1, -1, -1, 1030, 1, 1035}));
+    const DialogItem& slider = sphere.items[0];
+    EXPECT_EQ(slider.style & (TBS_VERT | TBS_AUTOTICKS), TBS_VERT | TBS_AUTOTICKS);
+    const DialogItem& combo = sphere.items[8];
+    EXPECT_EQ(combo.style & 0xF, CBS_DROPDOWNLIST);
+    EXPECT_EQ(combo.style & (CBS_SORT | WS_VSCROLL), WS_VSCROLL) << "unsorted, with a scroll bar";
+    EXPECT_EQ(combo.cy, 46) << "the height of the dropped list";
+    EXPECT_EQ(sphere.items[7].text, "&Close");
+}
+
+TEST(AppResources, AboutItemString) {
+    RegisterAppResources();
+    char text[64];
+    EXPECT_EQ(LoadString(platform::res::AppInstance(), IDS_ABOUTBOX, text, sizeof text), 17);
+    EXPECT_STREQ(text, "&About Tintara...");
+}
+
+TEST(AppResources, IconIsBorderedAndOpaqueWithItsPicture) {
+    RegisterAppResources();
+    platform::res::Icon icon;
+    ASSERT_TRUE(
+        GetIconPicture(LoadIcon(platform::res::AppInstance(), MAKEINTRESOURCE(128)), &icon));
+    std::map<int, int> count; // pixels of each VGA colour
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_FALSE(icon.Transparent(x, y));
+            int c = icon.color[std::size_t(y)][std::size_t(x)];
+            bool border = x == 0 || y == 0 || x == 31 || y == 31;
+            EXPECT_EQ(c == 0, border) << x << "," << y << ": black only on the border";
+            ++count[c];
+        }
+    // The sun: yellow around the upper-left quarter's centre.
+    EXPECT_EQ(icon.color[7][7], 11);
+    // Sky, clouds and every colour of the rainbow.
+    for (int c : {14, 15, 9, 11, 10, 12, 13})
+        EXPECT_GT(count[c], 10) << "colour " << c;
+}
+
+} // namespace
