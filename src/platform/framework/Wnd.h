@@ -131,8 +131,10 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return ::SendMessage(m_hWnd, message, wParam, lParam);
     }
+    // Fails for an object without a window (a null window would post to the
+    // thread's queue instead).
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-        return ::PostMessage(m_hWnd, message, wParam, lParam);
+        return m_hWnd ? ::PostMessage(m_hWnd, message, wParam, lParam) : FALSE;
     }
 
     // --- Message handling --------------------------------------------------------------
