@@ -106,6 +106,7 @@ int AfxWinMain(int argc, char** argv) {
     }
     app->m_argc = argc;
     app->m_argv = argv;
+    app->m_nExitCode = 0;
     if (app->m_appName.empty() && argc > 0 && argv[0]) {
         app->m_appName = ProgramName(argv[0]);
         app->m_pszAppName = app->m_appName.c_str();
