@@ -1,8 +1,9 @@
 // The application framework: the one header application code includes.
 //
-//   CObject, CCmdTarget, message maps   MessageMap.h
+//   CObject, CCmdTarget, message maps    MessageMap.h
 //   CWnd and the ON_WM_* entries         Wnd.h
 //   CWinApp and AfxWinMain               WinApp.h
+//   CButton, CStatic, CComboBox ...      Controls.h
 //   CDC, CPaintDC, CClientDC, CPen ...   AfxGdi.h
 //   CString                              CString.h
 //   CPoint, CSize, CRect                 Geometry.h
@@ -12,6 +13,7 @@
 #include "platform/core/Window.h"
 #include "platform/framework/AfxGdi.h"
 #include "platform/framework/CString.h"
+#include "platform/framework/Controls.h"
 #include "platform/framework/Geometry.h"
 #include "platform/framework/MessageMap.h"
 #include "platform/framework/Thread.h"

@@ -109,13 +109,13 @@ protected:                                                                      
         using TheBaseClass = baseClass;                                                            \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
+// clang-format off
 #define END_MESSAGE_MAP()                                                                          \
-    { 0, 0, 0, 0, nullptr }                                                                        \
-    }                                                                                              \
-    ;                                                                                              \
-    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, &entries[0]};                 \
-    return &map;                                                                                   \
+            {0, 0, 0, 0, nullptr}};                                                                \
+        static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, &entries[0]};             \
+        return &map;                                                                               \
     }
+// clang-format on
 
 namespace afx::detail {
 
