@@ -101,6 +101,8 @@ TEST(CStringTest, BuildsComparesAndIndexesSafely) {
     EXPECT_EQ(s[0], 'R');
     EXPECT_EQ(s[-1], '\0');
     EXPECT_EQ(s[9], '\0');
+    EXPECT_EQ(s[std::size_t(5)], '&');
+    EXPECT_EQ(s[std::size_t(-1)], '\0');
     s.SetAt(100, 'z'); // ignored
     s.SetAt(0, 'G');
     EXPECT_EQ(s, "G -  &Red");

@@ -6,8 +6,10 @@
 // arguments as (const char*) or GetString(), never as the object itself.
 #pragma once
 
+#include <concepts>
 #include <cstdarg>
 #include <string>
+#include <utility>
 
 class CString {
 public:
@@ -35,7 +37,13 @@ public:
     operator const char*() const { return m_str.c_str(); }
 
     char GetAt(int index) const;
-    char operator[](int index) const { return GetAt(index); }
+    // Any integer type, so that s[i] never competes with indexing the
+    // const char* conversion.
+    template <std::integral I> char operator[](I index) const {
+        if (std::cmp_less(index, 0) || std::cmp_greater_equal(index, m_str.size()))
+            return '\0';
+        return m_str[std::size_t(index)];
+    }
     void SetAt(int index, char ch);
 
     // strcmp-style result: negative, zero or positive.

@@ -1,5 +1,7 @@
 #include "platform/framework/WinApp.h"
 
+#include "platform/framework/AfxGdi.h"
+
 #include <climits>
 #include <cstdio>
 #include <unistd.h>
@@ -78,6 +80,7 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CWinApp::OnIdle(LONG) {
     CWnd::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
     return FALSE;
 }
 
@@ -120,5 +123,6 @@ int AfxWinMain(int argc, char** argv) {
         code = app->Run();
     }
     CWnd::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
     return code;
 }

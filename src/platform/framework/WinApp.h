@@ -51,7 +51,8 @@ public:
     // Offers the message to the windows it is for (AfxPreTranslateWindows).
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     // Idle work; true asks for another call before waiting. The default frees
-    // the temporary objects FromHandle made and asks for no more.
+    // the temporary window and drawing objects (FromHandle) and asks for no
+    // more.
     virtual BOOL OnIdle(LONG lCount);
     // Returns the exit code: that of the WM_QUIT that ended Run, else 0.
     virtual int ExitInstance();
