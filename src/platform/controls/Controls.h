@@ -34,7 +34,6 @@ enum : UINT {
     WM_QUERYDRAGICON = 0x0037,
     WM_HELP = 0x0053,
     WM_CONTEXTMENU = 0x007B,
-    WM_GETICON = 0x007F,
     WM_NCCALCSIZE = 0x0083,
     WM_NCPAINT = 0x0085,
     WM_NCACTIVATE = 0x0086,
@@ -60,9 +59,6 @@ enum : UINT {
     WM_ENTERMENULOOP = 0x0211,
     WM_EXITMENULOOP = 0x0212,
 };
-
-// WM_SETICON / WM_GETICON wParam.
-enum : WPARAM { ICON_SMALL = 0, ICON_BIG = 1 };
 
 // WM_SYSCOMMAND wParam (the low four bits are used by the system: mask the
 // command with 0xFFF0 before comparing).

@@ -23,6 +23,7 @@
 // for an inherited one). The window-message entries (ON_WM_*) are in Wnd.h.
 #pragma once
 
+#include "platform/controls/Controls.h"
 #include "platform/core/Types.h"
 #include "platform/core/Window.h"
 #include "platform/framework/Geometry.h"
@@ -32,16 +33,6 @@
 
 // Marks message handlers in class declarations; expands to nothing.
 #define afx_msg
-
-using UINT_PTR = std::uintptr_t;
-using DWORD_PTR = std::uintptr_t;
-
-// The header of every WM_NOTIFY notification (lParam points to it).
-struct NMHDR {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    UINT code = 0;
-};
 
 // The command the framework's help key and help buttons send.
 constexpr UINT ID_HELP = 0xE146;
