@@ -1,17 +1,26 @@
 // Render jobs and the dither passes, each measured beside a memcpy of the
-// image's bytes (382 x 414 for the plane, 20 x 406 for the strip, 32-bit
-// pixels). The counter x_memcpy is the median wall time of one operation
-// divided by the median wall time of that memcpy, both taken in the same run;
-// x_memcpy_cpu is the same with the thread's CPU time, which a machine busy
-// with other work disturbs less. ratios.sh beside this file reads the medians
-// of the repetitions instead.
+// image's bytes (382 x 414 and 3840 x 2160 for the plane, 20 x 406 for the
+// strip, 32-bit pixels). Counters, all taken in the same run:
+//   x_memcpy      median wall time of one operation / median wall time of
+//                 that memcpy;
+//   x_memcpy_cpu  the same in CPU time (the thread's for synchronous work,
+//                 the process's for jobs on workers), which a machine busy
+//                 with other work disturbs less;
+//   faults_per_job  minor page faults of the process per operation (getrusage);
+//   p90_us        90th percentile of the operation's wall time.
+// ratios.sh beside this file runs the groups in one process or each in fresh
+// processes and prints medians and spread over the repetitions.
 #include "models/ColorModels.h"
+#include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "render/DeviceBitmap.h"
+#include "render/Messages.h"
 #include "render/RenderJob.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +32,7 @@
 namespace {
 
 constexpr int kPlaneWidth = 382, kPlaneHeight = 414;
+constexpr int k4kWidth = 3840, k4kHeight = 2160;
 constexpr int kStripWidth = 20, kStripHeight = 406;
 
 using Clock = std::chrono::steady_clock;
@@ -31,35 +41,55 @@ double Nanos(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::nano>(to - from).count();
 }
 
-double Median(std::vector<double> v) {
+double Quantile(std::vector<double> v, double q) {
     if (v.empty())
         return 0.0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
+    const auto at = v.begin() + std::ptrdiff_t(double(v.size() - 1) * q + 0.5);
+    std::nth_element(v.begin(), at, v.end());
+    return *at;
 }
 
-double ThreadCpuNanos() {
+double Median(std::vector<double> v) {
+    return Quantile(std::move(v), 0.5);
+}
+
+double CpuNanos(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-// Wall and thread-CPU times of single runs of an operation.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Wall and CPU times and minor page faults of single runs of an operation.
+// The CPU clock is the thread's for work done on the calling thread and the
+// process's for work that runs on workers.
 struct Times {
+    explicit Times(clockid_t cpuClock = CLOCK_THREAD_CPUTIME_ID) : clock(cpuClock) {}
+    clockid_t clock;
     std::vector<double> wall, cpu;
+    long faults = 0;
     template <typename Op> void Measure(Op&& op) {
-        const double cpuStart = ThreadCpuNanos();
+        const long faultsBefore = MinorFaults();
+        const double cpuStart = CpuNanos(clock);
         const auto start = Clock::now();
         op();
-        wall.push_back(Nanos(start, Clock::now()));
-        cpu.push_back(ThreadCpuNanos() - cpuStart);
+        const auto end = Clock::now();
+        cpu.push_back(CpuNanos(clock) - cpuStart);
+        wall.push_back(Nanos(start, end));
+        faults += MinorFaults() - faultsBefore;
     }
 };
 
 Times MemcpyTimes(std::size_t bytes) {
     std::vector<char> from(bytes, 1), to(bytes, 0);
     Times times;
-    for (int i = 0; i < 301; ++i)
+    const int runs = bytes > (std::size_t(8) << 20) ? 31 : 301;
+    for (int i = 0; i < runs; ++i)
         times.Measure([&] {
             std::memcpy(to.data(), from.data(), bytes);
             benchmark::ClobberMemory();
@@ -72,6 +102,10 @@ void ReportAgainstMemcpy(benchmark::State& state, const Times& times, int width,
     state.counters["x_memcpy"] = Median(times.wall) / Median(floor.wall);
     state.counters["x_memcpy_cpu"] = Median(times.cpu) / Median(floor.cpu);
     state.counters["memcpy_us"] = Median(floor.wall) / 1000.0;
+    state.counters["median_us"] = Median(times.wall) / 1000.0;
+    state.counters["p90_us"] = Quantile(times.wall, 0.9) / 1000.0;
+    state.counters["faults_per_job"] =
+        times.wall.empty() ? 0.0 : double(times.faults) / double(times.wall.size());
 }
 
 std::vector<DibPixel> PlaneLikeImage(int width, int height) {
@@ -115,7 +149,9 @@ template <void (*Dither)(DibPixel*, int, int)> void BM_Dither(benchmark::State& 
 
 // A whole synchronous job as the explorer runs it: sampling, interpolation,
 // the screen's context, the device conversion and the bitmap, at the display
-// depth given; the bitmap is deleted after the timing.
+// depth given. As the control that shows them, the loop keeps each bitmap
+// until the next one has been made and then deletes the older one, inside
+// the measured step.
 template <UINT (*Job)(void*)> void BM_SyncJob(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     platform::display::SetDepth(int(state.range(2)));
@@ -127,15 +163,85 @@ template <UINT (*Job)(void*)> void BM_SyncJob(benchmark::State& state) {
     job.synchronous = 1;
     job.color = 0x3080F0;
     Times times;
+    HBITMAP shown = nullptr;
     for (auto _ : state) {
         job.generation = NextRenderGeneration();
-        times.Measure([&] { Job(&job); });
-        if (!job.result) {
+        times.Measure([&] {
+            Job(&job);
+            if (shown)
+                DeleteObject(shown);
+            shown = job.result;
+        });
+        if (!shown) {
             state.SkipWithError("no bitmap");
             break;
         }
-        DeleteObject(job.result);
     }
+    if (shown)
+        DeleteObject(shown);
+    ReportAgainstMemcpy(state, times, width, height);
+}
+
+// A plane job as a pick starts it: on a worker, from StartRenderJob until
+// its UM_PLANEREADY has been dispatched to the target by the message loop,
+// whose handler installs the new bitmap and deletes the one it replaces.
+bool g_arrived = false;
+HBITMAP g_shown = nullptr;
+
+LRESULT ReadyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == UM_PLANEREADY || msg == UM_STRIPREADY) {
+        g_arrived = true;
+        if (g_shown)
+            DeleteObject(g_shown);
+        g_shown = reinterpret_cast<HBITMAP>(wParam);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void BM_PlaneJobOnWorker(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    platform::display::SetDepth(int(state.range(2)));
+    static const bool registered = [] {
+        WNDCLASS wc;
+        wc.lpfnWndProc = ReadyProc;
+        wc.lpszClassName = "RenderBenchTarget";
+        return RegisterClass(&wc) != 0;
+    }();
+    HWND target = registered ? CreateWindowEx(0, "RenderBenchTarget", "", WS_POPUP, 0, 0, width,
+                                              height, nullptr, 0, nullptr)
+                             : nullptr;
+    if (!target) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const ColorModel model = int(state.range(3));
+    ChannelTriple triple;
+    RgbToModel(0x3080F0, &triple, model, false);
+    Times times(CLOCK_PROCESS_CPUTIME_ID);
+    for (auto _ : state) {
+        bool ok = true;
+        times.Measure([&] {
+            g_arrived = false;
+            if (!StartRenderJob(RenderKind::Plane, model, AssignmentFor(model, 0), width, height,
+                                triple, target)) {
+                ok = false;
+                return;
+            }
+            MSG msg;
+            while (!g_arrived && GetMessage(&msg, nullptr, 0, 0) > 0)
+                DispatchMessage(&msg);
+            ok = g_arrived;
+        });
+        if (!ok) {
+            state.SkipWithError("no ready message");
+            break;
+        }
+    }
+    DestroyWindow(target);
+    if (g_shown)
+        DeleteObject(g_shown);
+    g_shown = nullptr;
     ReportAgainstMemcpy(state, times, width, height);
 }
 
@@ -159,14 +265,14 @@ void BM_CreateDeviceBitmap(benchmark::State& state) {
     ReportAgainstMemcpy(state, times, kPlaneWidth, kPlaneHeight);
 }
 
-#define RENDER_REPEAT Repetitions(5)->ReportAggregatesOnly(true)
-
+// Repetitions come from the command line (ratios.sh passes them), so that a
+// group can also run once in each of several fresh processes.
 BENCHMARK(BM_Memcpy)
     ->Args({kPlaneWidth, kPlaneHeight})
-    ->Args({kStripWidth, kStripHeight})
-    ->RENDER_REPEAT;
-BENCHMARK(BM_Dither<DitherToCube>)->Name("BM_DitherToCube")->RENDER_REPEAT;
-BENCHMARK(BM_Dither<DitherTo555>)->Name("BM_DitherTo555")->RENDER_REPEAT;
+    ->Args({k4kWidth, k4kHeight})
+    ->Args({kStripWidth, kStripHeight});
+BENCHMARK(BM_Dither<DitherToCube>)->Name("BM_DitherToCube");
+BENCHMARK(BM_Dither<DitherTo555>)->Name("BM_DitherTo555");
 // Arguments: width, height, display depth, model (0 RGB, 3 HSI).
 BENCHMARK(BM_SyncJob<RunPlaneJob>)
     ->Name("BM_PlaneJob")
@@ -175,14 +281,18 @@ BENCHMARK(BM_SyncJob<RunPlaneJob>)
     ->Args({kPlaneWidth, kPlaneHeight, 16, kModelRgb})
     ->Args({kPlaneWidth, kPlaneHeight, 8, kModelRgb})
     ->Args({kPlaneWidth, kPlaneHeight, 32, kModelHsi})
-    ->RENDER_REPEAT;
+    ->Args({k4kWidth, k4kHeight, 32, kModelRgb});
+BENCHMARK(BM_PlaneJobOnWorker)
+    ->ArgNames({"w", "h", "depth", "model"})
+    ->Args({kPlaneWidth, kPlaneHeight, 32, kModelRgb})
+    ->Args({kPlaneWidth, kPlaneHeight, 8, kModelRgb})
+    ->UseRealTime();
 BENCHMARK(BM_SyncJob<RunStripJob>)
     ->Name("BM_StripJob")
     ->ArgNames({"w", "h", "depth", "model"})
     ->Args({kStripWidth, kStripHeight, 32, kModelRgb})
     ->Args({kStripWidth, kStripHeight, 16, kModelRgb})
-    ->Args({kStripWidth, kStripHeight, 8, kModelRgb})
-    ->RENDER_REPEAT;
-BENCHMARK(BM_CreateDeviceBitmap)->ArgName("depth")->Arg(32)->Arg(16)->Arg(8)->RENDER_REPEAT;
+    ->Args({kStripWidth, kStripHeight, 8, kModelRgb});
+BENCHMARK(BM_CreateDeviceBitmap)->ArgName("depth")->Arg(32)->Arg(16)->Arg(8);
 
 } // namespace

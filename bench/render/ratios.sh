@@ -1,36 +1,73 @@
 #!/usr/bin/env bash
-# Runs the render benchmarks (5 repetitions each) and prints, for each one,
-# the median of its repetitions divided by the median of BM_Memcpy of the same
-# image size (plane 382 x 414, strip 20 x 406), in wall time ("/memcpy") and
-# in CPU time ("cpu /memcpy"), next to the in-run counters x_memcpy and
-# x_memcpy_cpu (median of single runs over median of single memcpys).
-#   bench/render/ratios.sh BUILD_DIR [extra benchmark flags, e.g. a filter]
+# Runs the render benchmarks and prints, for each, the medians over the
+# repetitions of its in-run counters: time as a multiple of a memcpy of the
+# same bytes in wall time (x_memcpy) and CPU time (x_memcpy_cpu), minor page
+# faults per job, the median and 90th percentile of one job, with the spread
+# (lowest-highest) of x_memcpy and faults across repetitions.
+#   bench/render/ratios.sh BUILD_DIR [--fresh] [--reps N] [benchmark flags...]
+# Without --fresh all repetitions run in one process (the in-process figures).
+# With --fresh every repetition of every benchmark runs in a process of its
+# own, as a user's first drag does: nothing that earlier groups allocated is
+# left in the heap to hide the cost of fresh pages.
 # Needs a release build (RelWithDebInfo) with Google Benchmark installed.
 set -euo pipefail
 build=${1:-build/release}
 shift || true
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-"$build/bench/render/render_bench" --benchmark_format=json "$@" >"$out"
-python3 - "$out" <<'PY'
-import json, sys
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"]
-floors = {}
-for b in runs:
-    if b["run_name"].startswith("BM_Memcpy/"):
-        w, h = b["run_name"].split("/")[1:3]
-        floors[(int(w), int(h))] = b
-plane, strip = floors.get((382, 414)), floors.get((20, 406))
-print(f"{'benchmark':48} {'wall us':>8} {'/memcpy':>8} {'cpu /memcpy':>11} {'x_memcpy':>9} {'x_memcpy_cpu':>12}")
-for b in runs:
-    name = b["run_name"]
+fresh=0
+reps=5
+extra=()
+filter=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --fresh) fresh=1 ;;
+    --reps) reps=$2; shift ;;
+    --benchmark_filter=*) filter=("$1") ;;
+    *) extra+=("$1") ;;
+  esac
+  shift
+done
+bin="$build/bench/render/render_bench"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+if [ $fresh = 0 ]; then
+  "$bin" --benchmark_format=json --benchmark_repetitions="$reps" "${filter[@]}" "${extra[@]}" \
+    >"$out/0.json"
+else
+  i=0
+  while read -r name; do
+    for ((r = 0; r < reps; ++r)); do
+      "$bin" --benchmark_format=json --benchmark_filter="^${name}\$" "${extra[@]}" \
+        >"$out/$i.json"
+      i=$((i + 1))
+    done
+  done < <("$bin" --benchmark_list_tests "${filter[@]}")
+fi
+python3 - "$out" "$fresh" <<'PY'
+import glob, json, statistics, sys
+runs = {}
+for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        runs.setdefault(b["run_name"], []).append(b)
+mode = "fresh process per repetition" if sys.argv[2] == "1" else "one process"
+print(f"({mode}; medians over repetitions, [lowest-highest])")
+print(f"{'benchmark':44} {'reps':>4} {'median us':>9} {'p90 us':>8} {'x_memcpy':>18} "
+      f"{'x_memcpy_cpu':>12} {'faults/job':>18}")
+for name, rs in runs.items():
     if name.startswith("BM_Memcpy/"):
         continue
-    floor = strip if name.startswith("BM_StripJob") else plane
-    wall = b["real_time"] / floor["real_time"]
-    cpu = b["cpu_time"] / floor["cpu_time"]
-    nan = float("nan")
-    print(f"{name:48} {b['real_time'] / 1000:8.1f} {wall:8.1f} {cpu:11.1f} "
-          f"{b.get('x_memcpy', nan):9.1f} {b.get('x_memcpy_cpu', nan):12.1f}")
-print(f"memcpy medians: plane {plane['real_time'] / 1000:.1f} us, strip {strip['real_time'] / 1000:.2f} us")
+    def col(key):
+        return [r[key] for r in rs if key in r]
+    def med(key):
+        v = col(key)
+        return statistics.median(v) if v else float("nan")
+    x, f = col("x_memcpy"), col("faults_per_job")
+    xs = f"{med('x_memcpy'):6.2f} [{min(x):.1f}-{max(x):.1f}]" if x else ""
+    fs = f"{med('faults_per_job'):6.1f} [{min(f):.0f}-{max(f):.0f}]" if f else ""
+    print(f"{name:44} {len(rs):4} {med('median_us'):9.1f} {med('p90_us'):8.1f} {xs:>18} "
+          f"{med('x_memcpy_cpu'):12.2f} {fs:>18}")
+floors = {n: statistics.median(r["real_time"] for r in rs) / 1000
+          for n, rs in runs.items() if n.startswith("BM_Memcpy/")}
+print("memcpy medians (us): " + ", ".join(f"{n[10:]} {t:.2f}" for n, t in floors.items()))
 PY

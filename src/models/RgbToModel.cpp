@@ -185,13 +185,15 @@ int Convert(PackedColor color, ColorModel m, bool withBlack, double v[4]) {
         const double y = (r + b) * kInvSqrt2;
         const double x = (b - r) * kInvSqrt2;
         const double height = g * kInvSqrt3 + y * kSqrtTwoThirds;
-        // On a grey, x is exactly zero and so is y2 in exact arithmetic, but
-        // its rounding residue would be a tiny radius whose sign swings theta
-        // between 5/6 and 7/12 from one grey level to the next. Greys take
-        // the exact zero: radius 0 and theta 7/12, the same as black.
-        const double y2 = (ri == gi && gi == bi) ? 0.0 : y * kInvSqrt3 - g * kSqrtTwoThirds;
+        const double y2 = y * kInvSqrt3 - g * kSqrtTwoThirds;
         const double radius = std::sqrt(y2 * y2 + x * x);
-        double theta = std::atan2(y2, x) - kFiveSixthsPi;
+        // On a grey, x is exactly zero and so is y2 in exact arithmetic. The
+        // radius keeps y2's rounding residue (the images sampled from a grey
+        // depend on it), but the residue's sign would swing theta between
+        // 5/6 and 7/12 from one grey level to the next: greys take black's
+        // 7/12, the angle of an exact zero.
+        const bool grey = ri == gi && gi == bi;
+        double theta = std::atan2(grey ? 0.0 : y2, x) - kFiveSixthsPi;
         if (theta < 0.0) {
             theta = theta + kTwoPi;
         }

@@ -3,6 +3,7 @@
 
 #include "platform/display/DisplayInternal.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PixelRecycler.h"
 
 #include <algorithm>
 #include <array>
@@ -35,11 +36,14 @@ struct RegionObj {
 };
 
 // An allocator that leaves new elements uninitialised, for pixel buffers
-// that are written in full right after they are made.
+// that are written in full right after they are made; large blocks are
+// recycled (PixelRecycler.h).
 template <class T> struct UninitAllocator : std::allocator<T> {
     template <class U> struct rebind { using other = UninitAllocator<U>; };
     UninitAllocator() = default;
     template <class U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixelBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreePixelBlock(p, n * sizeof(T)); }
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... A> void construct(U* p, A&&... a) {
         ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);

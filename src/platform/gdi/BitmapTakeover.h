@@ -1,0 +1,68 @@
+// Device bitmaps made without a second pass over the image. Internal to the
+// platform layer and the render jobs; CreateDIBitmap stays the documented
+// way for every other caller.
+//
+// - At 24 and 32 bits a device bitmap stores its pixels exactly as a 32-bit
+//   image top row first, so it can take over a finished image instead of
+//   copying it.
+// - At 8 bits a caller that reduces its image to the 216 cube colours can
+//   write the bitmap's palette indices directly, given the index of each
+//   cube colour, instead of writing cube colours that are then matched.
+#pragma once
+
+#include "platform/core/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform::gdi {
+
+// A buffer of 32-bit pixels that a device bitmap can take over. Its memory
+// comes from the pixel block recycler (PixelRecycler.h).
+class OwnedPixels {
+public:
+    OwnedPixels();
+    ~OwnedPixels();
+    OwnedPixels(OwnedPixels&&) noexcept;
+    OwnedPixels& operator=(OwnedPixels&&) noexcept;
+    OwnedPixels(const OwnedPixels&) = delete;
+    OwnedPixels& operator=(const OwnedPixels&) = delete;
+
+    // Makes the buffer hold count pixels, keeping its block when that
+    // is large enough. The contents are unspecified afterwards. False (and
+    // an empty buffer) when the memory cannot be had.
+    bool Resize(std::size_t count);
+    std::uint32_t* data();
+    std::size_t size() const;
+
+private:
+    friend HBITMAP CreateBitmapFromOwnedPixels(HDC, int, int, OwnedPixels&);
+    struct Store;
+    std::unique_ptr<Store> store_;
+};
+
+// Whether the display stores device bitmaps as 32-bit words that a
+// finished 32-bit image can become unchanged (depths 24 and 32).
+bool BitmapsTakeOverImages();
+
+// A device-dependent bitmap that takes over pixels, width x height 32-bit
+// pixels top row first (0x00RRGGBB, bits 24..31 kept as given, as
+// CreateDIBitmap keeps them). The buffer is left empty on success. Null, and
+// the buffer left as it was, when the display is not at 24 or 32 bits, hdc
+// is given but not a live context, or the size does not match the buffer.
+HBITMAP CreateBitmapFromOwnedPixels(HDC hdc, int width, int height, OwnedPixels& pixels);
+
+// At 8 bits: a device-dependent bitmap of width x height palette indices
+// for hdc (null: the screen), matched as CreateDIBitmap matches colours in
+// that context. fill(context, rows, stride, cube) writes every index, rows
+// top row first and stride bytes apart; cube[36 * r + 6 * g + b] is the
+// index of the cube colour whose channels are r, g and b times 51. Null,
+// without calling fill, when the display is not at 8 bits, hdc is given but
+// not a live context, or the memory cannot be had.
+using CubeIndexFill = void (*)(void* context, std::uint8_t* rows, std::size_t stride,
+                               const std::uint8_t (&cube)[216]);
+HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fill,
+                                void* context);
+
+} // namespace platform::gdi
