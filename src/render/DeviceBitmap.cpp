@@ -1,8 +1,13 @@
 #include "render/DeviceBitmap.h"
 
 #include "platform/core/Window.h"
+#include "platform/gdi/BitmapTakeover.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -10,7 +15,17 @@ bool ValidBuffer(const DibPixel* pixels, int width, int height) {
     return pixels != nullptr && width > 0 && height > 0;
 }
 
+// Set by the first thread to meet an unsupported depth. Trivially
+// destructible, so that it stays valid while the process exits.
+std::atomic_flag g_fatalShown = ATOMIC_FLAG_INIT;
+
 [[noreturn]] void FatalUnsupportedDepth() {
+    // The message and the exit happen once: the process may end only once,
+    // so any other thread that gets here waits until it has ended.
+    if (g_fatalShown.test_and_set()) {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
     MessageBox(nullptr,
                "This program cannot support the currentdisplay settings. Please change the color "
                "depth to 8, 15, 16, 24, or 32 bitsand try again.",
@@ -44,6 +59,92 @@ int ConvertForDisplay(DibPixel* pixels, int width, int height, HDC hdc) {
     }
 }
 
+namespace {
+
+// Selects and realises a halftone palette in a context for the life of the
+// object (nothing when none can be made), then selects the previous one
+// back and deletes it.
+class HalftoneSelection {
+public:
+    explicit HalftoneSelection(HDC hdc) : hdc_(hdc), halftone_(CreateHalftonePalette(hdc)) {
+        if (halftone_) {
+            previous_ = SelectPalette(hdc_, halftone_, FALSE);
+            RealizePalette(hdc_);
+        }
+    }
+    ~HalftoneSelection() {
+        if (!halftone_)
+            return;
+        // The previous palette goes back in (the default one when none was
+        // reported), so that the halftone palette is free to be deleted.
+        SelectPalette(hdc_,
+                      previous_ ? previous_
+                                : static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)),
+                      TRUE);
+        DeleteObject(halftone_);
+    }
+    HalftoneSelection(const HalftoneSelection&) = delete;
+    HalftoneSelection& operator=(const HalftoneSelection&) = delete;
+
+private:
+    HDC hdc_;
+    HPALETTE halftone_;
+    HPALETTE previous_ = nullptr;
+};
+
+struct CubeImage {
+    const DibPixel* pixels;
+    int width;
+    int height;
+    bool topDown;
+};
+
+void FillCubeIndices(void* context, std::uint8_t* rows, std::size_t stride,
+                     const std::uint8_t (&cube)[216]) {
+    const auto* image = static_cast<const CubeImage*>(context);
+    DitherToCubeIndices(image->pixels, image->width, image->height, image->topDown, rows, stride,
+                        cube);
+}
+
+void FlipRows(DibPixel* pixels, int width, int height) {
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixels + std::size_t(top) * width, pixels + std::size_t(top + 1) * width,
+                         pixels + std::size_t(bottom) * width);
+}
+
+} // namespace
+
+HBITMAP CreateDeviceBitmapFromImage(platform::gdi::OwnedPixels& image, int width, int height,
+                                    bool topDown, HDC hdc) {
+    DibPixel* pixels = image.data();
+    if (!ValidBuffer(pixels, width, height) ||
+        image.size() < std::size_t(width) * std::size_t(height))
+        return nullptr;
+    const int planes = GetDeviceCaps(hdc, PLANES);
+    if (planes <= 0)
+        return nullptr;
+    const int depth = GetDeviceCaps(hdc, BITSPIXEL) * planes;
+    if ((depth == 24 || depth == 32) && topDown) {
+        // The bitmap's own format: no palette can change a pixel of it.
+        if (HBITMAP bitmap = platform::gdi::CreateBitmapFromOwnedPixels(hdc, width, height, image))
+            return bitmap;
+        // The display changed meanwhile: made the general way below.
+    } else if (depth == 8) {
+        HBITMAP bitmap = nullptr;
+        {
+            const HalftoneSelection selection(hdc);
+            CubeImage cube{pixels, width, height, topDown};
+            bitmap =
+                platform::gdi::CreateCubeIndexedBitmap(hdc, width, height, FillCubeIndices, &cube);
+        }
+        if (bitmap)
+            return bitmap;
+    }
+    if (topDown)
+        FlipRows(pixels, width, height);
+    return CreateDeviceBitmap(pixels, width, height, hdc);
+}
+
 HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
     const int bitsPerPixel = ConvertForDisplay(pixels, width, height, hdc);
     if (bitsPerPixel == 0)
@@ -65,22 +166,6 @@ HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
 
     // The bitmap is made while the halftone palette is realised in the
     // context, so that at 8 bits the cube colours map onto its entries.
-    HPALETTE halftone = CreateHalftonePalette(hdc);
-    HPALETTE previous = nullptr;
-    if (halftone) {
-        previous = SelectPalette(hdc, halftone, FALSE);
-        RealizePalette(hdc);
-    }
-
-    HBITMAP bitmap = CreateDIBitmap(hdc, &header, CBM_INIT, pixels, &info, DIB_RGB_COLORS);
-
-    if (halftone) {
-        // The previous palette goes back in (the default one when none was
-        // reported), so that the halftone palette is free to be deleted.
-        SelectPalette(hdc,
-                      previous ? previous : static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)),
-                      TRUE);
-        DeleteObject(halftone);
-    }
-    return bitmap;
+    const HalftoneSelection selection(hdc);
+    return CreateDIBitmap(hdc, &header, CBM_INIT, pixels, &info, DIB_RGB_COLORS);
 }

@@ -5,7 +5,12 @@
 #include "models/ColorModels.h"
 #include "platform/gdi/Gdi.h"
 
+#include <cstddef>
 #include <cstdint>
+
+namespace platform::gdi {
+class OwnedPixels;
+}
 
 // The 8 x 8 Bayer ordered-dither matrix, indexed [y mod 8][x mod 8] with y the
 // buffer row (row 0 first in memory, shown at the bottom) and x the column.
@@ -30,3 +35,24 @@ int ConvertForDisplay(DibPixel* pixels, int width, int height, HDC hdc);
 // bitmap cannot be made (and at once, converting nothing, for a context that
 // is not live or a buffer without pixels).
 HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc);
+
+// --- For render jobs ----------------------------------------------------------
+
+// In one pass, what DitherToCube and the device's colour matching do in two:
+// rows[y * stride + x] becomes cube[36 * r + 6 * g + b] with r, g, b the
+// levels 0..5 DitherToCube gives the pixel in column x of the bitmap's row y
+// (row 0 at the top, so buffer row height - 1 - y). The pixels are stored
+// bottom row first, or top row first when topDown; the dither stays
+// anchored at the bottom row either way.
+void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool topDown,
+                         std::uint8_t* rows, std::size_t stride,
+                         const std::uint8_t (&cube)[216]);
+
+// The device bitmap of a render job's finished image, as CreateDeviceBitmap
+// makes it from the same pixels stored bottom row first. Where it can, it
+// saves a pass: at 24 and 32 bits an image stored top row first (topDown)
+// becomes the bitmap's pixels without a copy, leaving image empty; at 8 bits
+// the dither writes the bitmap's palette indices directly. Otherwise image
+// is converted in place. Null as for CreateDeviceBitmap.
+HBITMAP CreateDeviceBitmapFromImage(platform::gdi::OwnedPixels& image, int width, int height,
+                                    bool topDown, HDC hdc);

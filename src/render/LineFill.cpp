@@ -36,7 +36,9 @@ struct TableSet {
 const std::int32_t* RunOffsetTable(int n) {
     if (n < 2 || n > kMaxTableRun)
         return nullptr;
-    static TableSet tables;
+    // Never destroyed: a worker may still be filling while the process
+    // exits and static objects are destroyed.
+    static TableSet& tables = *new TableSet;
     std::call_once(tables.built[n], [n] {
         auto t = std::make_unique<std::int32_t[]>(511 * 16);
         for (int d = -255; d <= 255; ++d)

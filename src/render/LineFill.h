@@ -17,8 +17,18 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// The fill below is compiled once for each vector width the processor may
+// offer (FillKernels.h picks one at run time). Each build of it lives in an
+// inline namespace of its own, so that the copies made for wider
+// instructions never stand in for the others at link time.
+#ifndef TINTARA_FILL_ISA
+#define TINTARA_FILL_ISA isa_default
 #endif
 
 namespace render_detail {
@@ -40,11 +50,13 @@ struct RunDivisor {
 };
 RunDivisor MakeRunDivisor(int n);
 
+inline namespace TINTARA_FILL_ISA {
 inline int RunDelta(int difference, const RunDivisor& d) {
     const std::uint64_t magnitude = std::uint64_t(difference < 0 ? -difference : difference);
     const int q = int((magnitude * d.multiplier) >> d.shift);
     return difference < 0 ? -q : q;
 }
+} // namespace TINTARA_FILL_ISA
 
 // For 2 <= n <= kMaxTableRun: 511 rows, one per difference d = -255..255
 // (row d + 255), each holding the offsets of steps m = 1..16 as int32.
@@ -63,11 +75,26 @@ struct LinePlan {
     explicit LinePlan(int length);
 };
 
+inline namespace TINTARA_FILL_ISA {
+
+// Pixels one step of the fill writes at once: 8 with AVX2, 4 with SSE2, 1
+// without vector instructions. The widest the translation unit is built for
+// is the default.
+#if defined(__AVX2__)
+inline constexpr int kDefaultFillWidth = 8;
+#elif defined(__SSE2__)
+inline constexpr int kDefaultFillWidth = 4;
+#else
+inline constexpr int kDefaultFillWidth = 1;
+#endif
+
 // Writes out[1 .. steps - 1] for a run from s (at out[0]) to e (at
-// out[steps]). Long runs write exactly those pixels; short ones write whole
-// blocks of four, up to out[16].
+// out[steps]). Long runs write exactly those pixels; short ones may write
+// whole blocks, up to out[16]. W is the vector width (1, 4 or 8 pixels).
+template <int W>
 [[gnu::always_inline]] inline void FillRun(DibPixel* out, DibPixel s, DibPixel e,
                                            const LinePlan::Run& run) {
+    static_assert(W == 1 || (W == 4 && kDefaultFillWidth >= 4) || (W == 8 && kDefaultFillWidth >= 8));
     const int steps = run.steps;
     if (steps < 2)
         return;
@@ -81,22 +108,40 @@ struct LinePlan {
         const std::int32_t* tb = run.table + (db + 255) * 16;
         const std::int32_t* tg = run.table + (dg + 255) * 16;
         const std::int32_t* tr = run.table + (dr + 255) * 16;
-#if defined(__SSE2__)
-        const __m128i start = _mm_set1_epi32(int(s));
-        const int groups = (steps + 2) / 4; // ceil((steps - 1) / 4)
-        for (int q = 0; q < groups; ++q) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tb + 4 * q));
-            const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tg + 4 * q));
-            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tr + 4 * q));
-            const __m128i v =
-                _mm_add_epi32(_mm_add_epi32(start, b),
-                              _mm_add_epi32(_mm_slli_epi32(g, 8), _mm_slli_epi32(r, 16)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1 + 4 * q), v);
+        if constexpr (W == 1) {
+            for (int m = 1; m < steps; ++m)
+                out[m] = s + DibPixel(tb[m - 1]) + (DibPixel(tg[m - 1]) << 8) +
+                         (DibPixel(tr[m - 1]) << 16);
         }
-#else
-        for (int m = 1; m < steps; ++m)
-            out[m] =
-                s + DibPixel(tb[m - 1]) + (DibPixel(tg[m - 1]) << 8) + (DibPixel(tr[m - 1]) << 16);
+#if defined(__AVX2__)
+        else if constexpr (W == 8) {
+            const __m256i start = _mm256_set1_epi32(int(s));
+            const int groups = (steps + 6) / 8; // ceil((steps - 1) / 8)
+            for (int q = 0; q < groups; ++q) {
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tb + 8 * q));
+                const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tg + 8 * q));
+                const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tr + 8 * q));
+                const __m256i v = _mm256_add_epi32(
+                    _mm256_add_epi32(start, b),
+                    _mm256_add_epi32(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + 8 * q), v);
+            }
+        }
+#endif
+#if defined(__SSE2__)
+        else if constexpr (W == 4) {
+            const __m128i start = _mm_set1_epi32(int(s));
+            const int groups = (steps + 2) / 4; // ceil((steps - 1) / 4)
+            for (int q = 0; q < groups; ++q) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tb + 4 * q));
+                const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tg + 4 * q));
+                const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tr + 4 * q));
+                const __m128i v =
+                    _mm_add_epi32(_mm_add_epi32(start, b),
+                                  _mm_add_epi32(_mm_slli_epi32(g, 8), _mm_slli_epi32(r, 16)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1 + 4 * q), v);
+            }
+        }
 #endif
         return;
     }
@@ -109,26 +154,52 @@ struct LinePlan {
     // never overshoots), so it lies in 0 .. 255 << 16 and the channel bytes
     // can be cut out of it with plain shifts and masks.
     int m = 1;
+#if defined(__AVX2__)
+    if constexpr (W == 8) {
+        const __m256i greenMask = _mm256_set1_epi32(0xFF00), redMask = _mm256_set1_epi32(0xFF0000);
+        const __m256i highBits = _mm256_set1_epi32(int(high));
+        const __m256i ramp = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+        auto lanes = [&](int start, int delta) {
+            return _mm256_add_epi32(_mm256_set1_epi32(start << 16),
+                                    _mm256_mullo_epi32(ramp, _mm256_set1_epi32(delta)));
+        };
+        __m256i b = lanes(startB, deltaB), g = lanes(startG, deltaG), r = lanes(startR, deltaR);
+        const __m256i stepB = _mm256_set1_epi32(8 * deltaB), stepG = _mm256_set1_epi32(8 * deltaG),
+                      stepR = _mm256_set1_epi32(8 * deltaR);
+        for (; m + 8 <= steps; m += 8) {
+            const __m256i v = _mm256_or_si256(
+                _mm256_or_si256(_mm256_srli_epi32(b, 16),
+                                _mm256_and_si256(_mm256_srli_epi32(g, 8), greenMask)),
+                _mm256_or_si256(_mm256_and_si256(r, redMask), highBits));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + m), v);
+            b = _mm256_add_epi32(b, stepB);
+            g = _mm256_add_epi32(g, stepG);
+            r = _mm256_add_epi32(r, stepR);
+        }
+    }
+#endif
 #if defined(__SSE2__)
-    const __m128i greenMask = _mm_set1_epi32(0xFF00), redMask = _mm_set1_epi32(0xFF0000);
-    const __m128i highBits = _mm_set1_epi32(int(high));
-    auto lanes = [](int start, int first, int delta) {
-        return _mm_setr_epi32((start << 16) + first * delta, (start << 16) + (first + 1) * delta,
-                              (start << 16) + (first + 2) * delta,
-                              (start << 16) + (first + 3) * delta);
-    };
-    __m128i b = lanes(startB, 1, deltaB), g = lanes(startG, 1, deltaG),
-            r = lanes(startR, 1, deltaR);
-    const __m128i stepB = _mm_set1_epi32(4 * deltaB), stepG = _mm_set1_epi32(4 * deltaG),
-                  stepR = _mm_set1_epi32(4 * deltaR);
-    for (; m + 4 <= steps; m += 4) {
-        const __m128i v = _mm_or_si128(
-            _mm_or_si128(_mm_srli_epi32(b, 16), _mm_and_si128(_mm_srli_epi32(g, 8), greenMask)),
-            _mm_or_si128(_mm_and_si128(r, redMask), highBits));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + m), v);
-        b = _mm_add_epi32(b, stepB);
-        g = _mm_add_epi32(g, stepG);
-        r = _mm_add_epi32(r, stepR);
+    if constexpr (W >= 4) {
+        const __m128i greenMask = _mm_set1_epi32(0xFF00), redMask = _mm_set1_epi32(0xFF0000);
+        const __m128i highBits = _mm_set1_epi32(int(high));
+        auto lanes = [](int start, int first, int delta) {
+            return _mm_setr_epi32(
+                (start << 16) + first * delta, (start << 16) + (first + 1) * delta,
+                (start << 16) + (first + 2) * delta, (start << 16) + (first + 3) * delta);
+        };
+        __m128i b = lanes(startB, m, deltaB), g = lanes(startG, m, deltaG),
+                r = lanes(startR, m, deltaR);
+        const __m128i stepB = _mm_set1_epi32(4 * deltaB), stepG = _mm_set1_epi32(4 * deltaG),
+                      stepR = _mm_set1_epi32(4 * deltaR);
+        for (; m + 4 <= steps; m += 4) {
+            const __m128i v = _mm_or_si128(
+                _mm_or_si128(_mm_srli_epi32(b, 16), _mm_and_si128(_mm_srli_epi32(g, 8), greenMask)),
+                _mm_or_si128(_mm_and_si128(r, redMask), highBits));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + m), v);
+            b = _mm_add_epi32(b, stepB);
+            g = _mm_add_epi32(g, stepG);
+            r = _mm_add_epi32(r, stepR);
+        }
     }
 #endif
     for (; m < steps; ++m) {
@@ -144,13 +215,13 @@ struct LinePlan {
 // k - 1 to sample k and sample k itself (a later sample at the same position
 // replaces an earlier one). afterRun() is called after runs 1..34; when it
 // returns false the fill stops there and FillLine returns false.
-template <typename Value, typename AfterRun>
+template <int W = kDefaultFillWidth, typename Value, typename AfterRun>
 bool FillLine(DibPixel* line, const LinePlan& plan, Value&& value, AfterRun&& afterRun) {
     DibPixel previous = value(0);
     line[plan.pos[0]] = previous;
     for (int k = 1; k < kLineSamples; ++k) {
         const DibPixel current = value(k);
-        FillRun(line + plan.pos[k - 1], previous, current, plan.run[k]);
+        FillRun<W>(line + plan.pos[k - 1], previous, current, plan.run[k]);
         line[plan.pos[k]] = current;
         previous = current;
         if (k < kLineSamples - 1 && !afterRun())
@@ -159,4 +230,5 @@ bool FillLine(DibPixel* line, const LinePlan& plan, Value&& value, AfterRun&& af
     return true;
 }
 
+} // namespace TINTARA_FILL_ISA
 } // namespace render_detail

@@ -1,8 +1,10 @@
 #include "render/RenderJob.h"
 
 #include "platform/framework/Thread.h"
+#include "platform/gdi/BitmapTakeover.h"
 #include "platform/gdi/Gdi.h"
 #include "render/DeviceBitmap.h"
+#include "render/FillKernels.h"
 #include "render/LineFill.h"
 #include "render/Messages.h"
 
@@ -39,14 +41,22 @@ bool ValidJob(const RenderJob& job) {
            ValidSide(job.width) && ValidSide(job.height);
 }
 
-std::unique_ptr<DibPixel[]> AllocatePixels(std::size_t count) {
-    return std::unique_ptr<DibPixel[]>(new (std::nothrow) DibPixel[count]);
+using platform::gdi::OwnedPixels;
+
+render_detail::FillCheck CheckFor(const RenderJob& job, int generation) {
+    render_detail::FillCheck check;
+    check.job = &job;
+    check.generation = generation;
+    check.counter = &g_renderGeneration;
+    check.hook = &g_checkpointHook;
+    return check;
 }
 
 // Steps shared by both jobs once the image is complete: the device
 // conversion in a context of the target (the screen's for none), then the
-// hand-off of the bitmap. Frees the image as soon as the bitmap is made.
-void ConvertAndHandOff(RenderJob& job, int generation, std::unique_ptr<DibPixel[]> image,
+// hand-off of the bitmap. The image's memory goes back for the next job
+// (or into the bitmap) as soon as the bitmap is made.
+void ConvertAndHandOff(RenderJob& job, int generation, OwnedPixels image, bool topDown,
                        UINT readyMessage) {
     HDC dc = GetDC(job.target);
     // Without a context the target is gone (or the screen is unavailable);
@@ -54,8 +64,8 @@ void ConvertAndHandOff(RenderJob& job, int generation, std::unique_ptr<DibPixel[
     // abandoned quietly instead.
     if (!dc)
         return;
-    HBITMAP bitmap = CreateDeviceBitmap(image.get(), job.width, job.height, dc);
-    image.reset();
+    HBITMAP bitmap = CreateDeviceBitmapFromImage(image, job.width, job.height, topDown, dc);
+    image = OwnedPixels();
 
     if (!StillCurrent(job, generation, RenderCheckpoint::HandOff)) {
         if (bitmap)
@@ -113,27 +123,26 @@ UINT RunStripJob(void* param) {
 
     const int width = job->width;
     const int height = job->height;
-    // Column 0, bottom to top, is filled on its own after the image (with
-    // room for what the fill writes past its end) and then copied across.
-    const std::size_t imagePixels = std::size_t(width) * height;
-    auto image = AllocatePixels(imagePixels + std::size_t(height) + render_detail::kLineOvershoot);
-    if (!image)
+    // Where the display stores bitmaps as the image's own pixels, the image
+    // is written top row first so that the bitmap can take it over.
+    const bool topDown = platform::gdi::BitmapsTakeOverImages();
+    // Column 0, bottom to top, is filled on its own (with room for what the
+    // fill writes past its end) and then copied across.
+    OwnedPixels image, column;
+    if (!image.Resize(std::size_t(width) * height) ||
+        !column.Resize(std::size_t(height) + render_detail::kLineOvershoot))
         return 0;
-    DibPixel* column = image.get() + imagePixels;
+    const render_detail::FillKernels& fill = render_detail::ActiveFillKernels();
     const render_detail::LinePlan plan(height);
-    if (!render_detail::FillLine(
-            column, plan, [&](int k) { return samples[k]; },
-            [&] { return StillCurrent(*job, generation, RenderCheckpoint::B); }))
+    if (!fill.stripColumn(column.data(), samples, plan, CheckFor(*job, generation)))
         return 0;
 
     if (!StillCurrent(*job, generation, RenderCheckpoint::C))
         return 0;
-    for (int row = 0; row < height; ++row) {
-        DibPixel* line = image.get() + std::size_t(row) * width;
-        std::fill(line, line + width, column[row]);
-    }
+    fill.spreadStrip(image.data(), width, height, topDown, column.data());
+    column = OwnedPixels();
 
-    ConvertAndHandOff(*job, generation, std::move(image), UM_STRIPREADY);
+    ConvertAndHandOff(*job, generation, std::move(image), topDown, UM_STRIPREADY);
     return 0;
 }
 
@@ -158,46 +167,39 @@ UINT RunPlaneJob(void* param) {
 
     const int width = job->width;
     const int height = job->height;
-    // One allocation holds the image and, after it, the sample columns, each
-    // followed by room for what a line fill writes past its end.
-    const std::size_t imagePixels = std::size_t(width) * height;
-    auto image =
-        AllocatePixels(imagePixels + render_detail::kLineOvershoot +
-                       std::size_t(kSamplesPerAxis) * height + render_detail::kLineOvershoot);
-    if (!image)
+    const bool topDown = platform::gdi::BitmapsTakeOverImages();
+    // The image, with room after it for what a row fill writes past its
+    // end, and the 36 sample columns, each followed by such room too.
+    OwnedPixels image, columns;
+    if (!image.Resize(std::size_t(width) * height + render_detail::kLineOvershoot) ||
+        !columns.Resize(std::size_t(kSamplesPerAxis) *
+                        (std::size_t(height) + render_detail::kLineOvershoot)))
         return 0;
-    DibPixel* columns = image.get() + imagePixels + render_detail::kLineOvershoot;
+    const render_detail::FillKernels& fill = render_detail::ActiveFillKernels();
+    const render_detail::FillCheck check = CheckFor(*job, generation);
     const render_detail::LinePlan across(width), up(height);
 
     // Column pass: every sample column, bottom to top, each kept as a line of
     // its own.
-    for (int j = 0; j < kSamplesPerAxis; ++j) {
-        const DibPixel* column = samples + j;
-        if (!render_detail::FillLine(
-                columns + std::size_t(j) * height, up,
-                [&](int i) { return column[kSamplesPerAxis * i]; },
-                [&] { return StillCurrent(*job, generation, RenderCheckpoint::B); }))
-            return 0;
-    }
+    if (!fill.planeColumns(columns.data(), height, samples, up, check))
+        return 0;
     // Where several sample columns share an image column, the image shows
     // the later one.
+    const std::size_t columnStride = std::size_t(height) + render_detail::kLineOvershoot;
     std::size_t shown[kSamplesPerAxis];
     for (int j = kSamplesPerAxis - 1; j >= 0; --j)
         shown[j] = j + 1 < kSamplesPerAxis && across.pos[j + 1] == across.pos[j]
                        ? shown[j + 1]
-                       : std::size_t(j) * height;
+                       : std::size_t(j) * columnStride;
 
     // Row pass: every row, between the sample columns.
-    for (int row = 0; row < height; ++row) {
-        const DibPixel* atRow = columns + row;
-        if (!render_detail::FillLine(
-                image.get() + std::size_t(row) * width, across,
-                [&](int j) { return atRow[shown[j]]; },
-                [&] { return StillCurrent(*job, generation, RenderCheckpoint::C); }))
-            return 0;
-    }
+    if (!fill.planeRows(image.data(), width, height, topDown, columns.data(), shown, across,
+                        check))
+        return 0;
+    columns = OwnedPixels();
 
-    ConvertAndHandOff(*job, generation, std::move(image), UM_PLANEREADY);
+    image.Resize(std::size_t(width) * height); // the room past the end is not the image's
+    ConvertAndHandOff(*job, generation, std::move(image), topDown, UM_PLANEREADY);
     return 0;
 }
 

@@ -13,7 +13,9 @@ static_assert(kSampleSpacing == 1.0 / 35.0);
 } // namespace
 
 int NextRenderGeneration() {
-    const int next = g_renderGeneration.load(std::memory_order_relaxed) + 1;
+    // Only this thread writes the counter; the increment wraps (from INT_MAX
+    // to INT_MIN) rather than overflowing.
+    const int next = int(unsigned(g_renderGeneration.load(std::memory_order_relaxed)) + 1u);
     g_renderGeneration.store(next, std::memory_order_relaxed);
     return next;
 }
