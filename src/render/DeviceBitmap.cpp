@@ -77,10 +77,9 @@ public:
             return;
         // The previous palette goes back in (the default one when none was
         // reported), so that the halftone palette is free to be deleted.
-        SelectPalette(hdc_,
-                      previous_ ? previous_
-                                : static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)),
-                      TRUE);
+        SelectPalette(
+            hdc_, previous_ ? previous_ : static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)),
+            TRUE);
         DeleteObject(halftone_);
     }
     HalftoneSelection(const HalftoneSelection&) = delete;

@@ -45,8 +45,7 @@ HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc);
 // bottom row first, or top row first when topDown; the dither stays
 // anchored at the bottom row either way.
 void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool topDown,
-                         std::uint8_t* rows, std::size_t stride,
-                         const std::uint8_t (&cube)[216]);
+                         std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
 
 // The device bitmap of a render job's finished image, as CreateDeviceBitmap
 // makes it from the same pixels stored bottom row first. Where it can, it

@@ -233,11 +233,25 @@ void DitherTo555(DibPixel* pixels, int width, int height) {
 namespace {
 
 // Cube level 0..5 of channel byte c at a threshold whose round-up point is
-// roundUpFrom.
+// roundUpFrom. With q = c div 51 and r = c mod 51 the level is q + (r >=
+// roundUpFrom), and since 1 <= roundUpFrom <= 51 that is
+// (c + 51 - roundUpFrom) div 51, a sum of at most 305.
 inline int CubeLevel(std::uint32_t c, int roundUpFrom) {
-    const std::uint32_t q = c / 51;
-    return int(q) + (int(c - q * 51) >= roundUpFrom ? 1 : 0);
+    return int((c + 51u - std::uint32_t(roundUpFrom)) * 1286u >> 16);
 }
+
+constexpr bool CubeLevelExact() {
+    for (int t = 0; t < 64; ++t) {
+        const int from = CubeRoundUpFrom(t);
+        if (from < 1 || from > 51)
+            return false;
+        for (int c = 0; c < 256; ++c)
+            if (((c + 51 - from) * 1286) >> 16 != c / 51 + (c % 51 >= from ? 1 : 0))
+                return false;
+    }
+    return true;
+}
+static_assert(CubeLevelExact());
 
 } // namespace
 
@@ -245,12 +259,13 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
                          std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]) {
     if (!ValidBuffer(pixels, width, height) || !rows)
         return;
-    // A palette whose cube colours are consecutive entries (the usual case:
-    // the halftone palette realised as it is laid out) lets the index be
-    // computed instead of looked up.
+    // The vector pass writes each pixel's cube number 36 r + 6 g + b (plus
+    // cube[0] when the cube colours are consecutive palette entries); the
+    // numbers are then looked up while the row is still in the cache.
     bool consecutive = cube[0] + 215 <= 255;
     for (int k = 1; k < 216 && consecutive; ++k)
         consecutive = cube[k] == cube[0] + k;
+    const int vectorBase = consecutive ? cube[0] : 0;
     for (int out = 0; out < height; ++out) {
         const int y = height - 1 - out; // the dither's row, counted from the bottom
         const DibPixel* row = pixels + std::size_t(topDown ? out : y) * std::size_t(width);
@@ -261,28 +276,25 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
             roundUpFrom[i] = CubeRoundUpFrom(thresholds[i]);
         int x = 0;
 #if defined(__SSE2__)
-        if (consecutive) {
+        {
             // Eight pixels at a time in 16-bit lanes (b, g, r, x per pixel):
             // the levels, then 36 r + 6 g + b summed by a multiply-add.
-            alignas(16) std::int16_t limitLanes[4][8];
+            // The level is (c + 51 - roundUpFrom) div 51 (CubeLevelBiased).
+            alignas(16) std::int16_t biasLanes[4][8];
             for (int pair = 0; pair < 4; ++pair)
                 for (int p = 0; p < 2; ++p)
                     for (int c = 0; c < 4; ++c)
-                        limitLanes[pair][p * 4 + c] = std::int16_t(roundUpFrom[pair * 2 + p] - 1);
-            __m128i limits[4];
+                        biasLanes[pair][p * 4 + c] = std::int16_t(51 - roundUpFrom[pair * 2 + p]);
+            __m128i biases[4];
             for (int pair = 0; pair < 4; ++pair)
-                limits[pair] = _mm_load_si128(reinterpret_cast<const __m128i*>(limitLanes[pair]));
+                biases[pair] = _mm_load_si128(reinterpret_cast<const __m128i*>(biasLanes[pair]));
             const __m128i zero = _mm_setzero_si128();
             const __m128i reciprocal = _mm_set1_epi16(1286);
-            const __m128i fiftyOne = _mm_set1_epi16(51);
-            const __m128i one = _mm_set1_epi16(1);
             const __m128i weights = _mm_setr_epi16(1, 6, 36, 0, 1, 6, 36, 0);
-            const __m128i base = _mm_set1_epi16(std::int16_t(cube[0]));
+            const __m128i base = _mm_set1_epi16(std::int16_t(vectorBase));
             // Two pixels' levels -> their indices in 32-bit lanes 0 and 1.
-            auto pairIndices = [&](__m128i v, __m128i lim) {
-                const __m128i q = _mm_mulhi_epu16(v, reciprocal);
-                const __m128i r = _mm_sub_epi16(v, _mm_mullo_epi16(q, fiftyOne));
-                const __m128i level = _mm_add_epi16(q, _mm_and_si128(_mm_cmpgt_epi16(r, lim), one));
+            auto pairIndices = [&](__m128i v, __m128i bias) {
+                const __m128i level = _mm_mulhi_epu16(_mm_add_epi16(v, bias), reciprocal);
                 const __m128i halves = _mm_madd_epi16(level, weights);
                 const __m128i sums = _mm_add_epi32(halves, _mm_srli_epi64(halves, 32));
                 return _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 1, 2, 0));
@@ -292,21 +304,26 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
                 for (int quad = 0; quad < 2; ++quad) {
                     const __m128i in =
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + quad * 4));
-                    const __m128i lo = pairIndices(_mm_unpacklo_epi8(in, zero), limits[quad * 2]);
+                    const __m128i lo = pairIndices(_mm_unpacklo_epi8(in, zero), biases[quad * 2]);
                     const __m128i hi =
-                        pairIndices(_mm_unpackhi_epi8(in, zero), limits[quad * 2 + 1]);
+                        pairIndices(_mm_unpackhi_epi8(in, zero), biases[quad * 2 + 1]);
                     quads[quad] = _mm_unpacklo_epi64(lo, hi);
                 }
                 const __m128i words = _mm_add_epi16(_mm_packs_epi32(quads[0], quads[1]), base);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(words, zero));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x),
+                                 _mm_packus_epi16(words, zero));
             }
+            if (!consecutive)
+                for (int i = 0; i < x; i += 8)
+                    for (int j = 0; j < 8; ++j)
+                        dst[i + j] = cube[dst[i + j]];
         }
 #endif
         for (; x < width; ++x) {
             const DibPixel p = row[x];
             const int t = roundUpFrom[x & 7];
-            dst[x] = cube[36 * CubeLevel((p >> 16) & 0xFFu, t) + 6 * CubeLevel((p >> 8) & 0xFFu, t) +
-                          CubeLevel(p & 0xFFu, t)];
+            dst[x] = cube[36 * CubeLevel((p >> 16) & 0xFFu, t) +
+                          6 * CubeLevel((p >> 8) & 0xFFu, t) + CubeLevel(p & 0xFFu, t)];
         }
     }
 }

@@ -38,9 +38,8 @@ struct FillKernels {
                          const LinePlan& plan, const FillCheck& check);
     // Plane, row pass: every row from the sample columns, sample column j
     // read at columns + shown[j]; checkpoint C after runs 1..34 of each row.
-    bool (*planeRows)(DibPixel* image, int width, int height, bool topDown,
-                      const DibPixel* columns, const std::size_t* shown, const LinePlan& plan,
-                      const FillCheck& check);
+    bool (*planeRows)(DibPixel* image, int width, int height, bool topDown, const DibPixel* columns,
+                      const std::size_t* shown, const LinePlan& plan, const FillCheck& check);
 };
 
 enum class FillPath { Plain, Sse2, Avx2 };

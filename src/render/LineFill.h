@@ -94,7 +94,8 @@ inline constexpr int kDefaultFillWidth = 1;
 template <int W>
 [[gnu::always_inline]] inline void FillRun(DibPixel* out, DibPixel s, DibPixel e,
                                            const LinePlan::Run& run) {
-    static_assert(W == 1 || (W == 4 && kDefaultFillWidth >= 4) || (W == 8 && kDefaultFillWidth >= 8));
+    static_assert(W == 1 || (W == 4 && kDefaultFillWidth >= 4) ||
+                  (W == 8 && kDefaultFillWidth >= 8));
     const int steps = run.steps;
     if (steps < 2)
         return;

@@ -193,8 +193,7 @@ UINT RunPlaneJob(void* param) {
                        : std::size_t(j) * columnStride;
 
     // Row pass: every row, between the sample columns.
-    if (!fill.planeRows(image.data(), width, height, topDown, columns.data(), shown, across,
-                        check))
+    if (!fill.planeRows(image.data(), width, height, topDown, columns.data(), shown, across, check))
         return 0;
     columns = OwnedPixels();
 

@@ -92,8 +92,7 @@ HBITMAP CreateBitmapFromOwnedPixels(HDC hdc, int width, int height, OwnedPixels&
     }
 }
 
-HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fill,
-                                void* context) {
+HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fill, void* context) {
     if (!fill || !ValidSide(width) || !ValidSide(height))
         return nullptr;
     // The same preparation as CreateDIBitmap at 8 bits: what the context

@@ -62,7 +62,6 @@ HBITMAP CreateBitmapFromOwnedPixels(HDC hdc, int width, int height, OwnedPixels&
 // not a live context, or the memory cannot be had.
 using CubeIndexFill = void (*)(void* context, std::uint8_t* rows, std::size_t stride,
                                const std::uint8_t (&cube)[216]);
-HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fill,
-                                void* context);
+HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fill, void* context);
 
 } // namespace platform::gdi
