@@ -1,4 +1,5 @@
-// Properties over the 24-bit colour cube.
+// Properties over the 24-bit colour cube, one test per model so that the
+// sweeps spread over the test shards that ctest runs side by side.
 //
 // The plain build checks the range of RgbToModel on every colour of the cube
 // and the round trip on every seventh (about 2.4 million colours, all ten
@@ -41,10 +42,13 @@ int Channel(std::uint32_t c, int shift) {
 // Every value RgbToModel writes lies in 0..1 (and is never a negative zero,
 // which a read-out would print as "-0.0000"). HRT's theta, an angle, never
 // reaches the full turn: that angle is written as 0.
-TEST(ColourCube, EveryValueLiesInTheUnitRange) {
+class ColourCubeModel : public ::testing::TestWithParam<ColorModel> {};
+
+TEST_P(ColourCubeModel, EveryValueLiesInTheUnitRange) {
+    const ColorModel m = GetParam();
     std::uint64_t failures = 0;
     for (std::uint32_t c = 0; c < kCubeSize; c += kRangeStride) {
-        for (ColorModel m = 0; m < kModelCount; ++m) {
+        {
             ChannelValues v;
             RgbToModel(c, &v, m, false);
             for (int i = 0; i < 3; ++i) {
@@ -85,8 +89,9 @@ TEST(ColourCube, CmykWithBlackRebuildsTheColour) {
 // Converting a colour into any model and back gives the colour, or one less
 // in a channel where the truncation of the last step drops a bit. It never
 // gives more, and it never strays further.
-TEST(ColourCube, RoundTripLosesAtMostOneByTruncation) {
-    for (ColorModel m = 0; m < kModelCount; ++m) {
+TEST_P(ColourCubeModel, RoundTripLosesAtMostOneByTruncation) {
+    const ColorModel m = GetParam();
+    {
         std::uint64_t failures = 0;
         for (std::uint32_t c = 0; c < kCubeSize; c += kRoundTripStride) {
             ChannelTriple t;
@@ -106,5 +111,7 @@ TEST(ColourCube, RoundTripLosesAtMostOneByTruncation) {
         EXPECT_EQ(failures, 0u) << "model " << m;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, ColourCubeModel, ::testing::Range<ColorModel>(0, kModelCount));
 
 } // namespace

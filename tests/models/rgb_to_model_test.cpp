@@ -99,17 +99,24 @@ TEST(RgbToModel, GreysHaveNoHueNorSaturation) {
 }
 
 // HRT's theta where the arithmetic sits on a boundary: every grey takes
-// black's 7/12 with a radius of exactly 0, and every colour in red's direction
-// from the grey axis takes 0 (the arithmetic alone scatters both sets over
-// two values each).
+// black's 7/12, and every colour in red's direction from the grey axis takes
+// 0 (the arithmetic alone scatters both sets over two values each). A grey's
+// radius is what the steps give, rounding residue and all.
 TEST(RgbToModel, HrtThetaOnItsBoundaries) {
     const double blackTheta = Values(Packed(0, 0, 0), kModelHrt)[2];
     EXPECT_DOUBLE_EQ(blackTheta, 7.0 / 12.0);
+    int residues = 0;
     for (int level = 0; level < 256; ++level) {
+        const double c = level * 0.00392156862745098;
+        const double y = (c + c) * 0.7071067811865476;
+        const double y2 = y * 0.5773502691896257 - c * 0.8164965809277259;
+        const double radius = std::sqrt(y2 * y2 + 0.0 * 0.0) * 1.1547005383792517;
         const ChannelValues v = Values(Packed(level, level, level), kModelHrt);
-        EXPECT_EQ(v[1], 0.0) << level;
+        EXPECT_EQ(v[1], radius) << level;
         EXPECT_EQ(v[2], blackTheta) << level;
+        residues += radius != 0.0;
     }
+    EXPECT_GT(residues, 0) << "no grey shows the residue this is about";
     for (int k = 0; k < 255; ++k) {
         for (int r = k + 1; r < 256; r += 7) {
             ASSERT_EQ(Values(Packed(r, k, k), kModelHrt)[2], 0.0) << r << ", " << k;

@@ -1,0 +1,291 @@
+// The images of synchronous strip and plane jobs against the per-pixel
+// reference, on every fill path the processor offers and at every kind of
+// display depth; and the ways the jobs hand their images to bitmaps (taken
+// over at 24 and 32 bits, dithered straight to palette indices at 8 bits,
+// memory recycled within its bound). No worker threads here.
+#include "render/DeviceBitmap.h"
+#include "render/FillKernels.h"
+#include "render/Reference.h"
+#include "render/RenderJob.h"
+
+#include "platform/display/Display.h"
+#include "platform/gdi/BitmapTakeover.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/PixelRecycler.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace render_test;
+using render_detail::FillPath;
+
+class RenderImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::display::SetDepth(32);
+        total_ = GdiLiveTotal();
+    }
+    void TearDown() override {
+        render_detail::UseFillPath(FillPath::Plain);
+        render_detail::UseFillPath(Widest());
+        platform::display::SetDepth(32);
+        EXPECT_EQ(GdiLiveTotal(), total_) << "a GDI object was left behind";
+    }
+    static FillPath Widest() {
+        return render_detail::FillPathAvailable(FillPath::Avx2) ? FillPath::Avx2 : FillPath::Sse2;
+    }
+    static RenderJob SyncJob(ColorModel model, int strip, int width, int height,
+                             PackedColor colour) {
+        RenderJob job;
+        job.model = model;
+        job.channels = AssignmentFor(model, strip);
+        job.width = width;
+        job.height = height;
+        job.synchronous = 1;
+        job.color = colour;
+        job.target = nullptr;
+        job.generation = NextRenderGeneration();
+        return job;
+    }
+    int total_ = 0;
+};
+
+struct ImageCase {
+    ColorModel model;
+    int strip;
+    int width, height;
+    PackedColor colour;
+};
+
+// One case per fill path, so that ctest and the sanitizer runs report each
+// path on its own.
+class RenderImagePathTest : public RenderImageTest,
+                            public ::testing::WithParamInterface<FillPath> {};
+
+TEST_P(RenderImagePathTest, SynchronousImagesEqualTheReferenceAtEveryDepthKind) {
+    if (!render_detail::FillPathAvailable(GetParam()))
+        GTEST_SKIP() << "this processor lacks the path";
+    render_detail::UseFillPath(GetParam());
+    const ImageCase cases[] = {
+        {kModelRgb, 0, 382, 414, RGB(200, 100, 50)}, // the plane's and strip's real sizes
+        {kModelHsi, 1, 382, 406, RGB(30, 180, 90)},
+        {kModelHls, 2, 37, 36, RGB(255, 255, 255)}, // one pixel per cell and a little more
+        {kModelYiq, 0, 35, 20, RGB(10, 20, 30)},    // fewer pixels than samples
+        {kModelCmyk, 1, 1, 1, RGB(0, 0, 0)},        // one pixel: the last sample shows
+        {kModelHrt, 2, 9, 1, RGB(1, 2, 3)},
+        // Runs of more than 17 steps, down the columns and along the rows,
+        // and widths that leave every remainder of the vector widths.
+        {kModelRtp, 0, 8, 650, RGB(250, 5, 128)},
+        {kModelHsi, 2, 700, 12, RGB(128, 250, 5)},
+        {kModelYuv, 1, 1203, 7, RGB(7, 77, 177)},
+    };
+    for (const ImageCase& c : cases) {
+        const ChannelAssignment ch = AssignmentFor(c.model, c.strip);
+        const ChannelTriple t = TripleOf(c.colour, c.model);
+        const auto plane = ReferencePlane(c.model, ch, t, c.width, c.height);
+        const auto strip = ReferenceStrip(c.model, ch.strip, t, c.width, c.height);
+        for (int depth : {32, 24, 16, 15, 8}) {
+            SCOPED_TRACE(::testing::Message() << "depth " << depth << " model " << c.model << " "
+                                              << c.width << " x " << c.height);
+            platform::display::SetDepth(depth);
+            RenderJob job = SyncJob(c.model, c.strip, c.width, c.height, c.colour);
+            RunPlaneJob(&job);
+            ASSERT_NE(job.result, nullptr);
+            EXPECT_EQ(BitmapPixels(job.result, c.width, c.height),
+                      AsShown(plane, c.width, c.height));
+            DeleteObject(job.result);
+
+            // The same record again, for the strip (as the explorer reuses it).
+            job.generation = NextRenderGeneration();
+            RunStripJob(&job);
+            ASSERT_NE(job.result, nullptr);
+            EXPECT_EQ(BitmapPixels(job.result, c.width, c.height),
+                      AsShown(strip, c.width, c.height));
+            DeleteObject(job.result);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RenderImagePathTest,
+                         ::testing::Values(FillPath::Plain, FillPath::Sse2, FillPath::Avx2),
+                         [](const ::testing::TestParamInfo<FillPath>& info) {
+                             return std::string(info.param == FillPath::Plain  ? "Plain"
+                                                : info.param == FillPath::Sse2 ? "Sse2"
+                                                                               : "Avx2");
+                         });
+
+TEST_F(RenderImageTest, ATripleIsUsedWhenNoColourIsGiven) {
+    ChannelTriple t;
+    t[0] = 0.3;
+    t[1] = 0.6;
+    t[2] = 0.9;
+    RenderJob job = SyncJob(kModelYuv, 0, 50, 60, kNoColor);
+    job.triple = t;
+    RunPlaneJob(&job);
+    ASSERT_NE(job.result, nullptr);
+    EXPECT_EQ(BitmapPixels(job.result, 50, 60), ReferencePlane(kModelYuv, job.channels, t, 50, 60));
+    DeleteObject(job.result);
+    // The plane overwrote its two varying channels; the strip channel stayed.
+    EXPECT_EQ(job.triple[job.channels.strip], t[job.channels.strip]);
+    EXPECT_EQ(job.triple[job.channels.horizontal], 1.0);
+    EXPECT_EQ(job.triple[job.channels.vertical], 1.0);
+}
+
+// A grey on HRT: the radius keeps the rounding residue the stated steps
+// give, and the strip's bytes follow from it (row 7 of this strip differs
+// by one in a byte from a radius of exactly 0).
+TEST_F(RenderImageTest, HrtGreyStripFollowsTheStatedSteps) {
+    const double c = 128 * 0.00392156862745098;
+    const double y = (c + c) * 0.7071067811865476;
+    const double height = c * 0.5773502691896257 + y * 0.8164965809277259;
+    const double y2 = y * 0.5773502691896257 - c * 0.8164965809277259;
+    ChannelTriple stated;
+    stated[0] = height * 0.5773502691896258;
+    stated[1] = std::sqrt(y2 * y2) * 1.1547005383792517;
+    stated[2] = 7.0 / 12.0;
+    ASSERT_NE(stated[1], 0.0) << "the residue this test is about";
+
+    RenderJob job = SyncJob(kModelHrt, 0, 1, 36, 0x808080);
+    RunStripJob(&job);
+    ASSERT_NE(job.result, nullptr);
+    const auto got = BitmapPixels(job.result, 1, 36);
+    DeleteObject(job.result);
+    const auto want = ReferenceStrip(kModelHrt, AssignmentFor(kModelHrt, 0).strip, stated, 1, 36);
+    EXPECT_EQ(got, want);
+}
+
+// --- The 8-bit dither straight to palette indices ------------------------------------
+
+TEST(DitherToCubeIndices, EqualsTheCubeDitherLookedUp) {
+    std::mt19937 rng(5);
+    std::uint8_t consecutive[216], shuffled[216];
+    std::iota(consecutive, consecutive + 216, std::uint8_t(10));
+    std::iota(shuffled, shuffled + 216, std::uint8_t(20));
+    std::shuffle(shuffled, shuffled + 216, rng);
+    for (const auto* cube : {&consecutive, &shuffled}) {
+        for (int width : {1, 7, 8, 9, 16, 31, 382}) {
+            const int height = 11;
+            std::vector<DibPixel> image(std::size_t(width) * height);
+            for (DibPixel& p : image)
+                p = rng(); // bits 24..31 too: they mean nothing
+            std::vector<DibPixel> dithered = image;
+            DitherToCube(dithered.data(), width, height);
+            for (bool topDown : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "width " << width << " topDown " << topDown
+                                                  << " consecutive " << (cube == &consecutive));
+                // The same pixels stored the other way up.
+                std::vector<DibPixel> stored = image;
+                if (topDown)
+                    for (int r = 0; r < height; ++r)
+                        std::copy_n(&image[std::size_t(height - 1 - r) * width], width,
+                                    &stored[std::size_t(r) * width]);
+                const std::size_t stride = std::size_t(width) + 3;
+                std::vector<std::uint8_t> rows(stride * height, 0xEE);
+                DitherToCubeIndices(stored.data(), width, height, topDown, rows.data(), stride,
+                                    *cube);
+                for (int out = 0; out < height; ++out) {
+                    for (int x = 0; x < width; ++x) {
+                        const DibPixel p = dithered[std::size_t(height - 1 - out) * width + x];
+                        const int k = int((p >> 16) & 0xFF) / 51 * 36 +
+                                      int((p >> 8) & 0xFF) / 51 * 6 + int(p & 0xFF) / 51;
+                        ASSERT_EQ(rows[std::size_t(out) * stride + x], (*cube)[k])
+                            << "row " << out << " column " << x;
+                    }
+                    for (std::size_t x = std::size_t(width); x < stride; ++x)
+                        ASSERT_EQ(rows[std::size_t(out) * stride + x], 0xEE) << "wrote past a row";
+                }
+            }
+        }
+    }
+}
+
+// --- Bitmaps that take over an image --------------------------------------------------
+
+TEST_F(RenderImageTest, ABitmapTakesOverATopDownImageOnlyAtTrueColourDepths) {
+    const int width = 5, height = 3;
+    auto filled = [&] {
+        platform::gdi::OwnedPixels pixels;
+        EXPECT_TRUE(pixels.Resize(std::size_t(width) * height));
+        for (int i = 0; i < width * height; ++i)
+            pixels.data()[i] = DibPixel(0x010203 * i);
+        return pixels;
+    };
+    HDC screen = GetDC(nullptr);
+    for (int depth : {32, 24}) {
+        platform::display::SetDepth(depth);
+        platform::gdi::OwnedPixels pixels = filled();
+        HBITMAP bitmap = platform::gdi::CreateBitmapFromOwnedPixels(screen, width, height, pixels);
+        ASSERT_NE(bitmap, nullptr) << depth;
+        EXPECT_EQ(pixels.size(), 0u) << "the image now belongs to the bitmap";
+        std::vector<std::uint32_t> read(std::size_t(width) * height);
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadBitmapPixels(bitmap, &w, &h, read.data()));
+        for (int i = 0; i < width * height; ++i)
+            EXPECT_EQ(read[std::size_t(i)], DibPixel(0x010203 * i)) << "top row first, as given";
+        DeleteObject(bitmap);
+    }
+    // Every other case makes nothing and leaves the image as it was.
+    for (int depth : {16, 15, 8}) {
+        platform::display::SetDepth(depth);
+        platform::gdi::OwnedPixels pixels = filled();
+        EXPECT_EQ(platform::gdi::CreateBitmapFromOwnedPixels(screen, width, height, pixels),
+                  nullptr);
+        EXPECT_EQ(pixels.size(), std::size_t(width) * height);
+        EXPECT_EQ(pixels.data()[4], DibPixel(0x010203 * 4));
+    }
+    platform::display::SetDepth(32);
+    platform::gdi::OwnedPixels pixels = filled();
+    EXPECT_EQ(platform::gdi::CreateBitmapFromOwnedPixels(screen, width + 1, height, pixels),
+              nullptr);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(platform::gdi::CreateBitmapFromOwnedPixels(screen, width, height, pixels), nullptr)
+        << "a released context";
+    EXPECT_EQ(pixels.size(), std::size_t(width) * height);
+}
+
+TEST(PixelRecycler, KeepsFreedBlocksForTheNextOfTheSameSizeWithinItsBound) {
+    using namespace platform::gdi;
+    const std::size_t size = std::size_t(600) << 10;
+    void* first = AllocatePixelBlock(size);
+    FreePixelBlock(first, size);
+    void* again = AllocatePixelBlock(size);
+    EXPECT_EQ(again, first) << "the kept block comes back";
+    FreePixelBlock(again, size);
+
+    // Many freed blocks, large and small: the store never holds more than
+    // its bound, and small blocks are not kept at all.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20; ++i)
+        blocks.push_back(AllocatePixelBlock(std::size_t(30) << 20));
+    for (void* b : blocks)
+        FreePixelBlock(b, std::size_t(30) << 20);
+    EXPECT_LE(RecycledPixelBytes(), kRecycledBytesMax);
+    EXPECT_LE(RecycledPixelBlocks(), kRecycledBlockCount);
+    const std::size_t kept = RecycledPixelBlocks();
+    void* small = AllocatePixelBlock(100);
+    FreePixelBlock(small, 100);
+    EXPECT_EQ(RecycledPixelBlocks(), kept);
+}
+
+// --- The counter -------------------------------------------------------------------------
+
+TEST(RenderGeneration, WrapsFromTheLargestIntToTheSmallest) {
+    const int saved = g_renderGeneration.load();
+    g_renderGeneration.store(INT_MAX);
+    EXPECT_EQ(NextRenderGeneration(), INT_MIN);
+    EXPECT_EQ(g_renderGeneration.load(), INT_MIN);
+    EXPECT_EQ(NextRenderGeneration(), INT_MIN + 1);
+    g_renderGeneration.store(-1);
+    EXPECT_EQ(NextRenderGeneration(), 0);
+    g_renderGeneration.store(saved);
+}
+
+} // namespace
