@@ -277,41 +277,32 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
         int x = 0;
 #if defined(__SSE2__)
         {
-            // Eight pixels at a time in 16-bit lanes (b, g, r, x per pixel):
-            // the levels, then 36 r + 6 g + b summed by a multiply-add.
-            // The level is (c + 51 - roundUpFrom) div 51 (CubeLevelBiased).
-            alignas(16) std::int16_t biasLanes[4][8];
-            for (int pair = 0; pair < 4; ++pair)
-                for (int p = 0; p < 2; ++p)
-                    for (int c = 0; c < 4; ++c)
-                        biasLanes[pair][p * 4 + c] = std::int16_t(51 - roundUpFrom[pair * 2 + p]);
-            __m128i biases[4];
-            for (int pair = 0; pair < 4; ++pair)
-                biases[pair] = _mm_load_si128(reinterpret_cast<const __m128i*>(biasLanes[pair]));
-            const __m128i zero = _mm_setzero_si128();
+            // Eight pixels at a time, one 16-bit lane per pixel for each
+            // channel: lane x holds column x's bias, since eight columns
+            // cover the matrix row.
+            alignas(16) std::int16_t biasLanes[8];
+            for (int i = 0; i < 8; ++i)
+                biasLanes[i] = std::int16_t(51 - roundUpFrom[i]);
+            const __m128i bias = _mm_load_si128(reinterpret_cast<const __m128i*>(biasLanes));
+            const __m128i byteMask = _mm_set1_epi32(0xFF);
             const __m128i reciprocal = _mm_set1_epi16(1286);
-            const __m128i weights = _mm_setr_epi16(1, 6, 36, 0, 1, 6, 36, 0);
+            const __m128i six = _mm_set1_epi16(6), thirtySix = _mm_set1_epi16(36);
             const __m128i base = _mm_set1_epi16(std::int16_t(vectorBase));
-            // Two pixels' levels -> their indices in 32-bit lanes 0 and 1.
-            auto pairIndices = [&](__m128i v, __m128i bias) {
-                const __m128i level = _mm_mulhi_epu16(_mm_add_epi16(v, bias), reciprocal);
-                const __m128i halves = _mm_madd_epi16(level, weights);
-                const __m128i sums = _mm_add_epi32(halves, _mm_srli_epi64(halves, 32));
-                return _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 1, 2, 0));
+            auto level = [&](__m128i lo, __m128i hi, int shift) {
+                const __m128i c =
+                    _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byteMask),
+                                    _mm_and_si128(_mm_srli_epi32(hi, shift), byteMask));
+                return _mm_mulhi_epu16(_mm_add_epi16(c, bias), reciprocal);
             };
             for (; x + 8 <= width; x += 8) {
-                __m128i quads[2];
-                for (int quad = 0; quad < 2; ++quad) {
-                    const __m128i in =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + quad * 4));
-                    const __m128i lo = pairIndices(_mm_unpacklo_epi8(in, zero), biases[quad * 2]);
-                    const __m128i hi =
-                        pairIndices(_mm_unpackhi_epi8(in, zero), biases[quad * 2 + 1]);
-                    quads[quad] = _mm_unpacklo_epi64(lo, hi);
-                }
-                const __m128i words = _mm_add_epi16(_mm_packs_epi32(quads[0], quads[1]), base);
+                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
+                const __m128i index =
+                    _mm_add_epi16(_mm_add_epi16(level(lo, hi, 0), base),
+                                  _mm_add_epi16(_mm_mullo_epi16(level(lo, hi, 8), six),
+                                                _mm_mullo_epi16(level(lo, hi, 16), thirtySix)));
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x),
-                                 _mm_packus_epi16(words, zero));
+                                 _mm_packus_epi16(index, index));
             }
             if (!consecutive)
                 for (int i = 0; i < x; i += 8)

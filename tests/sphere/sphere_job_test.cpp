@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -381,6 +382,19 @@ TEST_F(SphereJobTest, BurstOfJobsDeliversTheNewestPicture) {
         newest += Read(DeliveredBitmap(i)).At(88, 95) == kStartCentre;
     EXPECT_EQ(newest, 1);
     EXPECT_EQ(GdiLiveCount(GdiKind::Bitmap), bitmapsBefore_ + int(Deliveries().size()));
+}
+
+// Both generation counters wrap the same, defined way: from the largest int
+// to the smallest.
+TEST(SphereGeneration, WrapsFromTheLargestIntToTheSmallest) {
+    const int saved = g_sphereGeneration.load();
+    g_sphereGeneration.store(INT_MAX);
+    const int levels[3] = {0, 0, 0};
+    SphereJob job;
+    FillSphereJob(job, levels, 0, nullptr, nullptr);
+    EXPECT_EQ(job.generation, INT_MIN);
+    EXPECT_EQ(g_sphereGeneration.load(), INT_MIN);
+    g_sphereGeneration.store(saved);
 }
 
 void PrintRecordedMessageBoxes() {
