@@ -10,13 +10,16 @@
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/framework/Thread.h"
+#include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -30,15 +33,17 @@ struct Gate {
     int held = 0; // jobs waiting at their first stop
     bool released = false;
     int stoppedAgain = 0; // render jobs that went on and reached another checkpoint
+    bool stopAgain = true; // whether they stop there for good
 };
 Gate& TheGate() {
     static Gate* const gate = new Gate;
     return *gate;
 }
 
-// Every job stops at its first hook until released. A render job that then
-// goes on stops for good at its next checkpoint: by then it has filled one
-// run of its image.
+// Every job stops at its first hook until released: a sphere job as it
+// starts, a render job at its first checkpoint in the column pass, when its
+// fill already holds what it reads. A render job that then goes on stops for
+// good at its next checkpoint: by then it has filled one more run.
 thread_local int t_stops = 0;
 
 void Stop() {
@@ -50,13 +55,17 @@ void Stop() {
         g.changed.wait(lock, [&] { return g.released; });
         return;
     }
+    if (!g.stopAgain)
+        return;
     ++g.stoppedAgain;
     g.changed.notify_all();
     for (;;)
         g.changed.wait(lock);
 }
 
-void RenderHook(const RenderJob&, RenderCheckpoint) {
+void RenderHook(const RenderJob&, RenderCheckpoint where) {
+    if (t_stops == 0 && where != RenderCheckpoint::B)
+        return;
     Stop();
 }
 void SphereHook(const SphereJob&) {
@@ -134,14 +143,46 @@ TEST(JobsAtExitDeathTest, MainReturnsWhileJobsOfEveryKindAreHeld) {
     EXPECT_EXIT(
         {
             std::atexit(ReleaseAtExit);
+            // A job that runs to the end first, so that whatever the jobs
+            // make once (tables, buffers) exists before the held ones stop.
+            RenderJob job;
+            job.model = kModelHsi;
+            job.channels = AssignmentFor(kModelHsi, 0);
+            job.width = 382;
+            job.height = 414;
+            job.synchronous = 1;
+            job.color = 0x3080F0;
+            job.generation = NextRenderGeneration();
+            RunPlaneJob(&job);
+            DeleteObject(job.result);
             StartHeldJobsOfEveryKind();
             std::exit(0); // as main returning
         },
         ::testing::ExitedWithCode(0), "\\[plane went on: 1, workers left: 1\\]");
 }
 
+// Counts message boxes and keeps the first one open a while, so that a
+// second thread on its way to the fatal path gets there while it is shown.
+class BoxCountingBackend : public platform::display::Backend {
+public:
+    int ShowMessageBox(HWND, const std::string&, const std::string&, UINT) override {
+        Gate& g = TheGate();
+        std::unique_lock lock(g.mutex);
+        ++boxes;
+        g.changed.notify_all();
+        g.changed.wait_for(lock, std::chrono::seconds(2), [] { return boxes > 1; });
+        return IDOK;
+    }
+    bool WaitForEvents(int timeoutMs) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 1)));
+        return false;
+    }
+    static inline int boxes = 0;
+};
+
 void PrintBoxCount() {
-    std::fprintf(stderr, "[boxes: %zu]\n", platform::display::RecordedMessageBoxes().size());
+    std::lock_guard lock(TheGate().mutex);
+    std::fprintf(stderr, "[boxes: %d]\n", BoxCountingBackend::boxes);
 }
 
 TEST(JobsAtExitDeathTest, WorkersMeetingAnUnsupportedDepthTogetherEndTheProcessOnce) {
@@ -149,6 +190,8 @@ TEST(JobsAtExitDeathTest, WorkersMeetingAnUnsupportedDepthTogetherEndTheProcessO
     EXPECT_EXIT(
         {
             std::atexit(PrintBoxCount);
+            platform::display::InstallBackend(std::make_unique<BoxCountingBackend>());
+            TheGate().stopAgain = false;
             StartHeldJobsOfEveryKind();
             // The strip job is stale and returns; the plane and sphere jobs
             // go on into the device conversion at the same moment.
