@@ -32,7 +32,7 @@ struct Gate {
     std::condition_variable changed;
     int held = 0; // jobs waiting at their first stop
     bool released = false;
-    int stoppedAgain = 0; // render jobs that went on and reached another checkpoint
+    int stoppedAgain = 0;  // render jobs that went on and reached another checkpoint
     bool stopAgain = true; // whether they stop there for good
 };
 Gate& TheGate() {
