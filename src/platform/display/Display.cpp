@@ -99,7 +99,7 @@ std::shared_ptr<PaletteColors> ResetPalette(std::uint64_t version, std::uint64_t
     return p;
 }
 
-State& S() {
+State& DisplayState() {
     static State* state = [] {
         auto* s = new State;
         s->palette = ResetPalette(s->nextVersion++, s->epoch);
@@ -131,8 +131,8 @@ int OffscreenAnswer(UINT type) {
 
 int OffscreenBackend::ShowMessageBox(HWND owner, const std::string& text,
                                      const std::string& caption, UINT type) {
-    std::lock_guard lock(S().boxMu);
-    S().boxes.push_back(MessageBoxRecord{owner, text, caption, type});
+    std::lock_guard lock(DisplayState().boxMu);
+    DisplayState().boxes.push_back(MessageBoxRecord{owner, text, caption, type});
     return OffscreenAnswer(type);
 }
 
@@ -171,7 +171,7 @@ void CopyConverted(const Surface& old, const PaletteColors& oldPal, Surface& fre
 // --- Depth -------------------------------------------------------------------
 
 int Depth() {
-    return S().depth.load(std::memory_order_acquire);
+    return DisplayState().depth.load(std::memory_order_acquire);
 }
 
 SIZE ScreenSize() {
@@ -179,7 +179,7 @@ SIZE ScreenSize() {
 }
 
 void SetDepth(int bitsPerPixel) {
-    State& s = S();
+    State& s = DisplayState();
     {
         std::lock_guard lock(s.mu);
         s.depth.store(bitsPerPixel, std::memory_order_release);
@@ -234,8 +234,8 @@ int BytesPerPixel(PixelFormat f) {
 namespace internal {
 
 PaletteRef CurrentPalette() {
-    std::lock_guard lock(S().mu);
-    return S().palette;
+    std::lock_guard lock(DisplayState().mu);
+    return DisplayState().palette;
 }
 
 int NearestIn(const PaletteColors& p, COLORREF c) {
@@ -263,7 +263,7 @@ const StaticColour* StaticColours() {
 }
 
 Realisation RealizeColors(const std::vector<COLORREF>& colours, bool foreground) {
-    State& s = S();
+    State& s = DisplayState();
     std::lock_guard lock(s.mu);
     Realisation out;
     out.epoch = s.epoch;
@@ -324,15 +324,15 @@ Realisation RealizeColors(const std::vector<COLORREF>& colours, bool foreground)
 }
 
 PaletteRef SurfacePalette(HWND root) {
-    std::lock_guard lock(S().mu);
-    auto it = S().surfaces.find(root);
-    return it == S().surfaces.end() ? nullptr : it->second->palette;
+    std::lock_guard lock(DisplayState().mu);
+    auto it = DisplayState().surfaces.find(root);
+    return it == DisplayState().surfaces.end() ? nullptr : it->second->palette;
 }
 
 void SetSurfacePalette(HWND root, PaletteRef palette) {
-    std::lock_guard lock(S().mu);
-    auto it = S().surfaces.find(root);
-    if (it != S().surfaces.end())
+    std::lock_guard lock(DisplayState().mu);
+    auto it = DisplayState().surfaces.find(root);
+    if (it != DisplayState().surfaces.end())
         it->second->palette = std::move(palette);
 }
 
@@ -341,16 +341,16 @@ void NotifySurfaceUpdated(HWND root, const RECT& dirty) {
 }
 
 void ConnectWindowSide(WindowSide* side) {
-    S().windowSide.store(side, std::memory_order_release);
+    DisplayState().windowSide.store(side, std::memory_order_release);
 }
 
 bool PlacementOf(HWND hwnd, ClientPlacement* out) {
-    WindowSide* side = S().windowSide.load(std::memory_order_acquire);
+    WindowSide* side = DisplayState().windowSide.load(std::memory_order_acquire);
     return side && side->Placement(hwnd, out);
 }
 
 void NotifySystemPaletteChanged(HWND cause) {
-    if (WindowSide* side = S().windowSide.load(std::memory_order_acquire))
+    if (WindowSide* side = DisplayState().windowSide.load(std::memory_order_acquire))
         side->SystemPaletteChanged(cause);
 }
 
@@ -398,15 +398,15 @@ void Surface::Set(int x, int y, std::uint32_t pixel) {
 }
 
 LockedSurface LockSurface(HWND root) {
-    std::unique_lock lock(S().mu);
-    auto it = S().surfaces.find(root);
-    if (it == S().surfaces.end())
+    std::unique_lock lock(DisplayState().mu);
+    auto it = DisplayState().surfaces.find(root);
+    if (it == DisplayState().surfaces.end())
         return LockedSurface();
     return LockedSurface(std::move(lock), &it->second->surface);
 }
 
 void OnTopLevelCreated(HWND root, int width, int height) {
-    State& s = S();
+    State& s = DisplayState();
     {
         std::lock_guard lock(s.mu);
         auto rec = std::make_unique<SurfaceRecord>();
@@ -418,7 +418,7 @@ void OnTopLevelCreated(HWND root, int width, int height) {
 }
 
 void OnTopLevelResized(HWND root, int width, int height) {
-    State& s = S();
+    State& s = DisplayState();
     {
         std::lock_guard lock(s.mu);
         auto it = s.surfaces.find(root);
@@ -439,7 +439,7 @@ void OnTopLevelResized(HWND root, int width, int height) {
 }
 
 void OnTopLevelDestroyed(HWND root) {
-    State& s = S();
+    State& s = DisplayState();
     {
         std::lock_guard lock(s.mu);
         if (s.surfaces.erase(root) == 0)
@@ -457,7 +457,7 @@ bool CaptureClient(HWND hwnd, Image* out) {
     if (!PlacementOf(hwnd, &pl))
         return false;
     const RECT& rc = pl.client;
-    State& s = S();
+    State& s = DisplayState();
     std::lock_guard lock(s.mu);
     auto it = s.surfaces.find(pl.root);
     if (it == s.surfaces.end())
@@ -488,11 +488,11 @@ bool CaptureClient(HWND hwnd, Image* out) {
 // --- Backends ------------------------------------------------------------------
 
 Backend& ActiveBackend() {
-    return *S().backend.load(std::memory_order_acquire);
+    return *DisplayState().backend.load(std::memory_order_acquire);
 }
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
-    State& s = S();
+    State& s = DisplayState();
     std::lock_guard lock(s.backendMu);
     if (!backend) { // back to the off-screen backend made first
         s.backend.store(s.backends.front().get(), std::memory_order_release);
@@ -503,13 +503,13 @@ void InstallBackend(std::unique_ptr<Backend> backend) {
 }
 
 std::vector<MessageBoxRecord> RecordedMessageBoxes() {
-    std::lock_guard lock(S().boxMu);
-    return S().boxes;
+    std::lock_guard lock(DisplayState().boxMu);
+    return DisplayState().boxes;
 }
 
 void ClearRecordedMessageBoxes() {
-    std::lock_guard lock(S().boxMu);
-    S().boxes.clear();
+    std::lock_guard lock(DisplayState().boxMu);
+    DisplayState().boxes.clear();
 }
 
 } // namespace platform::display

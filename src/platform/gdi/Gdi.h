@@ -7,7 +7,7 @@
 // user-interface thread.
 #pragma once
 
-#include "platform/core/Types.h"
+#include "platform/base/Types.h"
 #include "platform/core/Window.h"
 
 // --- Device contexts -----------------------------------------------------------

@@ -89,7 +89,7 @@ struct Table {
     HBRUSH sysBrushes[kSysColorCount] = {};
 };
 
-Table& T();
+Table& HandleTable();
 
 int CountIndex(Kind k) {
     return int(k) - 1;
@@ -129,7 +129,7 @@ Object StockPen(int style, COLORREF c) {
     return o;
 }
 
-Table& T() {
+Table& HandleTable() {
     static Table* table = [] {
         auto* t = new Table;
         t->stock[WHITE_BRUSH] = InsertLocked(*t, StockBrush(false, RGB(255, 255, 255)));
@@ -271,14 +271,14 @@ int SetClip(HDC hdc, const RECT* rc) {
 // --- Table -----------------------------------------------------------------------
 
 std::unique_lock<std::mutex> Lock() {
-    return std::unique_lock(T().mu);
+    return std::unique_lock(HandleTable().mu);
 }
 
 Object* FindLive(const void* handle) {
     std::uint32_t index, gen;
     if (!handle || !DecodeHandle(handle, &index, &gen))
         return nullptr;
-    Table& t = T();
+    Table& t = HandleTable();
     if (index >= t.slots.size())
         return nullptr;
     Slot& s = t.slots[index];
@@ -293,14 +293,14 @@ Object* FindOfKind(const void* handle, Kind kind) {
 }
 
 void* Insert(Object obj) {
-    return InsertLocked(T(), std::move(obj));
+    return InsertLocked(HandleTable(), std::move(obj));
 }
 
 void Erase(const void* handle) {
     std::uint32_t index, gen;
     if (!DecodeHandle(handle, &index, &gen))
         return;
-    Table& t = T();
+    Table& t = HandleTable();
     Slot& s = t.slots[index];
     if (!s.obj.stock)
         --t.counts[CountIndex(s.obj.kind)];
@@ -312,18 +312,18 @@ void Erase(const void* handle) {
 HGDIOBJ Stock(int index) {
     if (index < 0 || index >= kStockCount)
         return nullptr;
-    return T().stock[index];
+    return HandleTable().stock[index];
 }
 HBITMAP DefaultBitmap() {
-    return T().defaultBitmap;
+    return HandleTable().defaultBitmap;
 }
 HPALETTE DefaultPalette() {
-    return static_cast<HPALETTE>(T().stock[DEFAULT_PALETTE]);
+    return static_cast<HPALETTE>(HandleTable().stock[DEFAULT_PALETTE]);
 }
 HBRUSH SysColorBrush(int index) {
     if (index < 0 || index >= kSysColorCount)
         return nullptr;
-    return T().sysBrushes[index];
+    return HandleTable().sysBrushes[index];
 }
 
 void AddRef(const void* handle) {
@@ -365,7 +365,7 @@ bool FreeWindowContext(HWND hwnd, HDC hdc, bool paint) {
 void platform::AgeFreeGdiSlots(std::uint32_t pairs) {
     using namespace platform::gdi;
     auto lock = Lock();
-    Table& t = T();
+    Table& t = HandleTable();
     for (std::uint32_t index : t.freeList)
         t.slots[index].gen = NextGeneration(t.slots[index].gen, pairs);
 }
@@ -503,13 +503,13 @@ int GdiLiveCount(GdiKind kind) {
     if (i < 0 || i >= 7)
         return 0;
     auto lock = Lock();
-    return T().counts[i];
+    return HandleTable().counts[i];
 }
 
 int GdiLiveTotal() {
     auto lock = Lock();
     int total = 0;
-    for (int c : T().counts)
+    for (int c : HandleTable().counts)
         total += c;
     return total;
 }

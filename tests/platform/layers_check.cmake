@@ -1,0 +1,33 @@
+# Checks that the platform layers include one another one way only:
+#   base <- display <- gdi <- core (the window side) <- framework
+# Each file under src/platform/<layer>/ may include headers of its own layer
+# and of the layers below it. One exception: gdi/Gdi.h, the header callers
+# include for GDI, also includes the window side's Window.h for them (the GDI
+# implementation calls none of it; its library does not link the window
+# side).
+#   cmake -DPLATFORM_DIR=src/platform -P layers_check.cmake
+get_filename_component(PLATFORM_DIR ${PLATFORM_DIR} ABSOLUTE)
+set(order base display gdi core framework)
+file(GLOB_RECURSE files RELATIVE ${PLATFORM_DIR} ${PLATFORM_DIR}/*.h ${PLATFORM_DIR}/*.cpp)
+set(errors "")
+foreach(file ${files})
+  string(REGEX MATCH "^[^/]+" layer ${file})
+  list(FIND order ${layer} rank)
+  if(rank EQUAL -1)
+    continue() # a folder outside the layers
+  endif()
+  file(STRINGS ${PLATFORM_DIR}/${file} includes REGEX "^#include \"platform/")
+  foreach(line ${includes})
+    string(REGEX MATCH "platform/([^/]+)/" _ ${line})
+    set(target ${CMAKE_MATCH_1})
+    list(FIND order ${target} targetRank)
+    if(targetRank GREATER rank AND NOT (file STREQUAL "gdi/Gdi.h" AND line MATCHES "core/Window.h"))
+      string(APPEND errors "  ${file}: ${line} (${layer} may not include ${target})\n")
+    endif()
+  endforeach()
+endforeach()
+if(errors)
+  message(FATAL_ERROR "Platform layers included upward:\n${errors}")
+endif()
+list(LENGTH files count)
+message(STATUS "${count} platform files include downward only")
