@@ -1,13 +1,14 @@
 # Checks that the platform layers include one another one way only:
-#   base <- display <- gdi <- core (the window side) <- framework
+#   base <- display <- gdi <- res <- core (the window side) <- controls <- framework
 # Each file under src/platform/<layer>/ may include headers of its own layer
 # and of the layers below it. One exception: gdi/Gdi.h, the header callers
 # include for GDI, also includes the window side's Window.h for them (the GDI
 # implementation calls none of it; its library does not link the window
-# side).
+# side), and res/Styles.h includes Window.h for the window styles that
+# templates combine with the control styles.
 #   cmake -DPLATFORM_DIR=src/platform -P layers_check.cmake
 get_filename_component(PLATFORM_DIR ${PLATFORM_DIR} ABSOLUTE)
-set(order base display gdi core framework)
+set(order base display gdi res core controls framework)
 file(GLOB_RECURSE files RELATIVE ${PLATFORM_DIR} ${PLATFORM_DIR}/*.h ${PLATFORM_DIR}/*.cpp)
 set(errors "")
 foreach(file ${files})
@@ -21,7 +22,8 @@ foreach(file ${files})
     string(REGEX MATCH "platform/([^/]+)/" _ ${line})
     set(target ${CMAKE_MATCH_1})
     list(FIND order ${target} targetRank)
-    if(targetRank GREATER rank AND NOT (file STREQUAL "gdi/Gdi.h" AND line MATCHES "core/Window.h"))
+    if(targetRank GREATER rank AND NOT ((file STREQUAL "gdi/Gdi.h" OR file STREQUAL "res/Styles.h")
+                                    AND line MATCHES "core/Window.h"))
       string(APPEND errors "  ${file}: ${line} (${layer} may not include ${target})\n")
     endif()
   endforeach()

@@ -10,7 +10,7 @@
 //   cube colour, instead of writing cube colours that are then matched.
 #pragma once
 
-#include "platform/core/Types.h"
+#include "platform/base/Types.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // is guarded); DrawIcon follows the rules of the context it draws on.
 #pragma once
 
-#include "platform/core/Types.h"
+#include "platform/base/Types.h"
 #include "platform/res/Styles.h"
 
 #include <array>
