@@ -12,8 +12,8 @@
 namespace controlstest {
 
 inline const char* ScrollName(int code) {
-    static const char* names[] = {"LINEUP", "LINEDOWN", "PAGEUP", "PAGEDOWN", "THUMBPOSITION",
-                                  "THUMBTRACK", "TOP", "BOTTOM", "ENDTRACK"};
+    static const char* names[] = {"LINEUP",     "LINEDOWN", "PAGEUP", "PAGEDOWN", "THUMBPOSITION",
+                                  "THUMBTRACK", "TOP",      "BOTTOM", "ENDTRACK"};
     return code >= 0 && code <= 8 ? names[code] : "?";
 }
 

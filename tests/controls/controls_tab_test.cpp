@@ -16,7 +16,8 @@ namespace pc = platform::controls;
 
 namespace {
 
-const char* const kModels[] = {"RGB", "CMY", "CMYK", "HSI", "HLS", "YUV", "YCbCr", "YIQ", "RTP", "HRT"};
+const char* const kModels[] = {"RGB", "CMY",   "CMYK", "HSI", "HLS",
+                               "YUV", "YCbCr", "YIQ",  "RTP", "HRT"};
 
 class TabControlTest : public testsupport::WindowTest {
 public:
@@ -24,10 +25,12 @@ public:
         WindowTest::SetUp();
         ASSERT_TRUE(pc::RegisterTabControlClass());
         std::string cls = testsupport::MakeRecordingClass(0, HBRUSH(COLOR_BTNFACE + 1));
-        top = testsupport::MakeTopLevel({100, 100, 420, 520}, WS_POPUP | WS_VISIBLE, nullptr, cls.c_str());
+        top = testsupport::MakeTopLevel({100, 100, 420, 520}, WS_POPUP | WS_VISIBLE, nullptr,
+                                        cls.c_str());
         // The main dialog's tab control: 171 x 245 dialog units at 7, 6.
-        tab = CreateWindowEx(0, WC_TABCONTROL, "Tab4", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP,
-                             11, 10, 256, 398, top, 1029, nullptr);
+        tab =
+            CreateWindowEx(0, WC_TABCONTROL, "Tab4", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP,
+                           11, 10, 256, 398, top, 1029, nullptr);
         ASSERT_NE(tab, nullptr);
         for (int i = 0; i < 10; ++i) {
             TCITEM item;
@@ -54,7 +57,9 @@ public:
     Notifications note;
 };
 
-TEST_F(TabControlTest, TenModelTabsFitOneRowOf256Pixels) {
+// The ten model texts take 223 pixels in the dialog font; with the tabs'
+// edges and padding the row is wider than 256 pixels, so the row scrolls.
+TEST_F(TabControlTest, TenModelTabsScrollIntoViewIn256Pixels) {
     HDC hdc = GetDC(tab);
     HGDIOBJ old = SelectObject(hdc, HFONT(SendMessage(tab, WM_GETFONT, 0, 0)));
     int textTotal = 0;
@@ -69,16 +74,34 @@ TEST_F(TabControlTest, TenModelTabsFitOneRowOf256Pixels) {
         if (i > 0) {
             EXPECT_EQ(rc.left, ItemRect(i - 1).right);
         }
-        EXPECT_EQ(rc.top, 0);
     }
     SelectObject(hdc, old);
     ReleaseDC(tab, hdc);
-    // The selected tab grows 2 pixels each side; the last one still fits.
-    EXPECT_GE(ItemRect(0).left, 2);
-    EXPECT_LE(ItemRect(9).right, 256 - 2);
+    const int arrowsLeft = 256 - 2 * pc::tabcontrol::kScrollArrowWidth;
     std::cout << "ten tabs: texts " << textTotal << " px, row " << ItemRect(0).left << ".."
-              << ItemRect(9).right << " of 256, tab 0 width " << ItemRect(0).right - ItemRect(0).left
-              << "\n";
+              << ItemRect(9).right << " for 256\n";
+    EXPECT_GT(ItemRect(9).right, arrowsLeft);
+    // The arrows belong to the row: a click there scrolls and selects nothing.
+    POINT right{arrowsLeft + pc::tabcontrol::kScrollArrowWidth + 8, ItemRect(0).bottom - 8};
+    int before = ItemRect(0).left;
+    Click(tab, right);
+    EXPECT_LT(ItemRect(0).left, before);
+    EXPECT_EQ(CurSel(), 0);
+    EXPECT_TRUE(note.Take().empty());
+    Click(tab, POINT{arrowsLeft + 8, right.y}); // back
+    EXPECT_EQ(ItemRect(0).left, before);
+    // Walking right with the keys brings every tab into view in turn.
+    SetFocus(tab);
+    for (int i = 1; i < 10; ++i) {
+        Key(VK_RIGHT);
+        ASSERT_EQ(CurSel(), i);
+        EXPECT_LE(ItemRect(i).right, arrowsLeft) << kModels[i];
+        EXPECT_GE(ItemRect(i).left, 2) << kModels[i];
+    }
+    // The last tab can be clicked once in view.
+    Key(VK_LEFT);
+    Click(tab, CentreOf(9));
+    EXPECT_EQ(CurSel(), 9);
 }
 
 // Selection: each row starts at tab 0 with the focus on the control.
@@ -92,9 +115,16 @@ struct SelectionCase {
 
 TEST_F(TabControlTest, SelectionTable) {
     const std::vector<SelectionCase> cases = {
-        {"click another tab", [](TabControlTest& t) { Click(t.tab, t.CentreOf(3)); }, 0, 3,
+        {"click another tab",
+         [](TabControlTest& t) { Click(t.tab, t.CentreOf(3)); },
+         0,
+         3,
          {"SELCHANGING", "SELCHANGE"}},
-        {"click the selected tab", [](TabControlTest& t) { Click(t.tab, t.CentreOf(0)); }, 0, 0, {}},
+        {"click the selected tab",
+         [](TabControlTest& t) { Click(t.tab, t.CentreOf(0)); },
+         0,
+         0,
+         {}},
         {"right arrow", [](TabControlTest&) { Key(VK_RIGHT); }, 0, 1, {"SELCHANGING", "SELCHANGE"}},
         {"left arrow at the first tab", [](TabControlTest&) { Key(VK_LEFT); }, 0, 0, {}},
         {"right arrow at the last tab",
@@ -102,15 +132,29 @@ TEST_F(TabControlTest, SelectionTable) {
              SendMessage(t.tab, TCM_SETCURSEL, 9, 0);
              Key(VK_RIGHT);
          },
-         0, 9, {}},
-        {"vetoed click", [](TabControlTest& t) { Click(t.tab, t.CentreOf(5)); }, 1, 0, {"SELCHANGING"}},
+         0,
+         9,
+         {}},
+        {"vetoed click",
+         [](TabControlTest& t) { Click(t.tab, t.CentreOf(5)); },
+         1,
+         0,
+         {"SELCHANGING"}},
         {"vetoed arrow", [](TabControlTest&) { Key(VK_RIGHT); }, 1, 0, {"SELCHANGING"}},
         {"TCM_SETCURSEL notifies nobody",
-         [](TabControlTest& t) { EXPECT_EQ(SendMessage(t.tab, TCM_SETCURSEL, 7, 0), 0); }, 0, 7, {}},
+         [](TabControlTest& t) { EXPECT_EQ(SendMessage(t.tab, TCM_SETCURSEL, 7, 0), 0); },
+         0,
+         7,
+         {}},
         {"TCM_SETCURSEL with a bad index",
-         [](TabControlTest& t) { EXPECT_EQ(SendMessage(t.tab, TCM_SETCURSEL, 10, 0), -1); }, 0, 0, {}},
+         [](TabControlTest& t) { EXPECT_EQ(SendMessage(t.tab, TCM_SETCURSEL, 10, 0), -1); },
+         0,
+         0,
+         {}},
         {"TCM_SETCURFOCUS selects as the user does",
-         [](TabControlTest& t) { SendMessage(t.tab, TCM_SETCURFOCUS, 4, 0); }, 0, 4,
+         [](TabControlTest& t) { SendMessage(t.tab, TCM_SETCURFOCUS, 4, 0); },
+         0,
+         4,
          {"SELCHANGING", "SELCHANGE"}},
     };
     for (const SelectionCase& c : cases) {
@@ -135,9 +179,9 @@ TEST_F(TabControlTest, SelectionIsVisibleToTheParentWhenItHearsOfIt) {
         (code == TCN_SELCHANGING ? seenInChanging : seenInChange) = CurSel();
         return 0;
     });
-    Click(tab, CentreOf(6));
+    Click(tab, CentreOf(4));
     EXPECT_EQ(seenInChanging, 0);
-    EXPECT_EQ(seenInChange, 6);
+    EXPECT_EQ(seenInChange, 4);
 }
 
 TEST_F(TabControlTest, ClickTakesTheFocus) {
@@ -151,7 +195,8 @@ TEST_F(TabControlTest, PageLetsTheMouseThroughToSiblingsAndTheParent) {
     RECT page{11, 10, 11 + 256, 10 + 398};
     SendMessage(tab, TCM_ADJUSTRECT, FALSE, LPARAM(&page));
     // A sibling over the page, made after the tab control (below it in z-order).
-    HWND radio = testsupport::MakeChild(top, 1015, {page.left + 10, page.top + 10, page.left + 90, page.top + 26});
+    HWND radio = testsupport::MakeChild(
+        top, 1015, {page.left + 10, page.top + 10, page.left + 90, page.top + 26});
     testsupport::ClearLog();
     Click(top, POINT{page.left + 20, page.top + 15});
     EXPECT_EQ(testsupport::CountOf(radio, WM_LBUTTONDOWN), 1);
@@ -217,8 +262,8 @@ TEST_F(TabControlTest, ItemsKeepTheSelectedTabThroughInsertAndDelete) {
 
 TEST_F(TabControlTest, HitTestAndAdjustRect) {
     TCHITTESTINFO hit;
-    hit.pt = CentreOf(7);
-    EXPECT_EQ(SendMessage(tab, TCM_HITTEST, 0, LPARAM(&hit)), 7);
+    hit.pt = CentreOf(5);
+    EXPECT_EQ(SendMessage(tab, TCM_HITTEST, 0, LPARAM(&hit)), 5);
     EXPECT_EQ(hit.flags, UINT(TCHT_ONITEMLABEL));
     hit.pt = POINT{100, 200};
     EXPECT_EQ(SendMessage(tab, TCM_HITTEST, 0, LPARAM(&hit)), -1);

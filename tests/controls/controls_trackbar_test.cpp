@@ -26,11 +26,12 @@ protected:
         WindowTest::SetUp();
         ASSERT_TRUE(pc::RegisterTrackbarClass());
         std::string cls = testsupport::MakeRecordingClass(0, HBRUSH(COLOR_BTNFACE + 1));
-        top = testsupport::MakeTopLevel({100, 100, 300, 400}, WS_POPUP | WS_VISIBLE, nullptr, cls.c_str());
+        top = testsupport::MakeTopLevel({100, 100, 300, 400}, WS_POPUP | WS_VISIBLE, nullptr,
+                                        cls.c_str());
         // 23 x 112 dialog units.
         bar = CreateWindowEx(0, TRACKBAR_CLASS, "Slider1",
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_VERT | TBS_AUTOTICKS, 36, 46, 35,
-                             182, top, 1034, nullptr);
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_VERT | TBS_AUTOTICKS, 36, 46,
+                             35, 182, top, 1034, nullptr);
         ASSERT_NE(bar, nullptr);
         SendMessage(bar, TBM_SETRANGEMIN, FALSE, 0);
         SendMessage(bar, TBM_SETRANGEMAX, FALSE, 100);
@@ -57,15 +58,15 @@ protected:
 };
 
 TEST_F(TrackbarTest, DefaultsAndClamping) {
-    HWND fresh = CreateWindowEx(0, TRACKBAR_CLASS, "", WS_CHILD | WS_VISIBLE | TBS_VERT, 100, 10, 30, 120,
-                                top, 7, nullptr);
+    HWND fresh = CreateWindowEx(0, TRACKBAR_CLASS, "", WS_CHILD | WS_VISIBLE | TBS_VERT, 100, 10,
+                                30, 120, top, 7, nullptr);
     EXPECT_EQ(SendMessage(fresh, TBM_GETRANGEMIN, 0, 0), 0);
     EXPECT_EQ(SendMessage(fresh, TBM_GETRANGEMAX, 0, 0), 100);
     EXPECT_EQ(SendMessage(fresh, TBM_GETLINESIZE, 0, 0), 1);
     EXPECT_EQ(SendMessage(fresh, TBM_GETPAGESIZE, 0, 0), 20); // a fifth of the range
     SendMessage(fresh, TBM_SETRANGE, TRUE, MAKELPARAM(0, 50));
     EXPECT_EQ(SendMessage(fresh, TBM_GETPAGESIZE, 0, 0), 10); // follows the range until set
-    EXPECT_EQ(SendMessage(fresh, TBM_SETPAGESIZE, 0, 7), 10);  // returns the old size
+    EXPECT_EQ(SendMessage(fresh, TBM_SETPAGESIZE, 0, 7), 10); // returns the old size
     SendMessage(fresh, TBM_SETRANGE, TRUE, MAKELPARAM(0, 500));
     EXPECT_EQ(SendMessage(fresh, TBM_GETPAGESIZE, 0, 0), 7);
     EXPECT_EQ(SendMessage(fresh, TBM_SETLINESIZE, 0, 3), 1);
@@ -77,8 +78,8 @@ TEST_F(TrackbarTest, DefaultsAndClamping) {
         int expectedPos;
     };
     const Row rows[] = {
-        {TBM_SETPOS, TRUE, -5, 0},       {TBM_SETPOS, TRUE, 150, 100},
-        {TBM_SETPOS, FALSE, 80, 80},     {TBM_SETRANGEMAX, TRUE, 50, 50},
+        {TBM_SETPOS, TRUE, -5, 0},        {TBM_SETPOS, TRUE, 150, 100},
+        {TBM_SETPOS, FALSE, 80, 80},      {TBM_SETRANGEMAX, TRUE, 50, 50},
         {TBM_SETRANGEMIN, FALSE, 60, 60}, {TBM_SETRANGE, TRUE, MAKELPARAM(10, 20), 20},
     };
     SendMessage(bar, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
@@ -109,11 +110,11 @@ struct KeyCase {
 
 TEST_F(TrackbarTest, KeysTable) {
     const KeyCase cases[] = {
-        {VK_UP, 25, 24, "LINEUP"},       {VK_LEFT, 25, 24, "LINEUP"},
-        {VK_DOWN, 25, 26, "LINEDOWN"},   {VK_RIGHT, 25, 26, "LINEDOWN"},
-        {VK_PRIOR, 25, 15, "PAGEUP"},    {VK_NEXT, 25, 35, "PAGEDOWN"},
-        {VK_PRIOR, 4, 0, "PAGEUP"},      {VK_NEXT, 95, 100, "PAGEDOWN"},
-        {VK_HOME, 25, 0, "TOP"},         {VK_END, 25, 100, "BOTTOM"},
+        {VK_UP, 25, 24, "LINEUP"},     {VK_LEFT, 25, 24, "LINEUP"},
+        {VK_DOWN, 25, 26, "LINEDOWN"}, {VK_RIGHT, 25, 26, "LINEDOWN"},
+        {VK_PRIOR, 25, 15, "PAGEUP"},  {VK_NEXT, 25, 35, "PAGEDOWN"},
+        {VK_PRIOR, 4, 0, "PAGEUP"},    {VK_NEXT, 95, 100, "PAGEDOWN"},
+        {VK_HOME, 25, 0, "TOP"},       {VK_END, 25, 100, "BOTTOM"},
         {VK_UP, 0, 0, "LINEUP"},
     };
     for (const KeyCase& c : cases) {
@@ -147,20 +148,22 @@ TEST_F(TrackbarTest, DragFollowsTheMouseAndReleasesCapture) {
         EXPECT_GT(p, 25);
         Events expected;
         if (p != lastPos)
-            expected = {"VSCROLL THUMBTRACK " + std::to_string(p), "CUSTOMDRAW " + std::to_string(p)};
+            expected = {"VSCROLL THUMBTRACK " + std::to_string(p),
+                        "CUSTOMDRAW " + std::to_string(p)};
         EXPECT_EQ(note.Take(), expected) << "dy " << dy;
         lastPos = p;
         // The thumb stays under the mouse.
         EXPECT_NEAR(ThumbCentre().y, start.y + dy, 1);
     }
-    InjectMouseMove(ScreenOf(bar, POINT{start.x + 60, 1000})); // far past the end, and off the control
+    InjectMouseMove(
+        ScreenOf(bar, POINT{start.x + 60, 1000})); // far past the end, and off the control
     PumpUntilIdle();
     EXPECT_EQ(Pos(), 100);
     note.Take();
     InjectMouseButton(ScreenOf(bar, POINT{start.x + 60, 1000}), MouseButton::Left, false);
     PumpUntilIdle();
-    EXPECT_EQ(note.Take(),
-              (Events{"VSCROLL THUMBPOSITION 100", "VSCROLL ENDTRACK", "RELEASEDCAPTURE", "CUSTOMDRAW 100"}));
+    EXPECT_EQ(note.Take(), (Events{"VSCROLL THUMBPOSITION 100", "VSCROLL ENDTRACK",
+                                   "RELEASEDCAPTURE", "CUSTOMDRAW 100"}));
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(GetFocus(), bar);
 }
@@ -216,7 +219,8 @@ TEST_F(TrackbarTest, ChannelPressAboveThePagesUp) {
     note.Take();
     Click(bar, POINT{ThumbCentre().x, 12});
     EXPECT_EQ(Pos(), 70);
-    EXPECT_EQ(note.Take(), (Events{"VSCROLL PAGEUP", "VSCROLL ENDTRACK", "RELEASEDCAPTURE", "CUSTOMDRAW 70"}));
+    EXPECT_EQ(note.Take(),
+              (Events{"VSCROLL PAGEUP", "VSCROLL ENDTRACK", "RELEASEDCAPTURE", "CUSTOMDRAW 70"}));
 }
 
 TEST_F(TrackbarTest, CaptureTakenMidDragEndsTheTrackWithoutRelease) {

@@ -19,7 +19,8 @@ namespace pc = platform::controls;
 
 namespace {
 
-const char* const kModels[] = {"RGB", "CMY", "CMYK", "HSI", "HLS", "YUV", "YCbCr", "YIQ", "RTP", "HRT"};
+const char* const kModels[] = {"RGB", "CMY",   "CMYK", "HSI", "HLS",
+                               "YUV", "YCbCr", "YIQ",  "RTP", "HRT"};
 
 // A radio button drawn by hand (the glyph and a label), standing in for a
 // sibling control laid over the page.
@@ -53,9 +54,10 @@ TEST_F(WidgetsLookTest, ShotsAtDepths32And8) {
     ASSERT_TRUE(pc::RegisterTabControlClass());
     ASSERT_TRUE(pc::RegisterTrackbarClass());
     std::string cls = testsupport::MakeRecordingClass(0, HBRUSH(COLOR_BTNFACE + 1));
-    HWND top = testsupport::MakeTopLevel({50, 50, 390, 330}, WS_POPUP | WS_VISIBLE, nullptr, cls.c_str());
-    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 8, 256, 200,
-                              top, 1029, nullptr);
+    HWND top =
+        testsupport::MakeTopLevel({50, 50, 390, 330}, WS_POPUP | WS_VISIBLE, nullptr, cls.c_str());
+    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 8, 256,
+                              200, top, 1029, nullptr);
     for (int i = 0; i < 10; ++i) {
         TCITEM item;
         item.mask = TCIF_TEXT;
@@ -68,8 +70,9 @@ TEST_F(WidgetsLookTest, ShotsAtDepths32And8) {
         radios[i] = testsupport::MakeChild(top, 1015 + i, {24, 48 + 20 * i, 110, 64 + 20 * i});
         testsupport::Handle(radios[i], WM_PAINT, PaintRadio);
     }
-    HWND bar = CreateWindowEx(0, TRACKBAR_CLASS, "", WS_CHILD | WS_VISIBLE | TBS_VERT | TBS_AUTOTICKS, 290,
-                              20, 35, 182, top, 1034, nullptr);
+    HWND bar =
+        CreateWindowEx(0, TRACKBAR_CLASS, "", WS_CHILD | WS_VISIBLE | TBS_VERT | TBS_AUTOTICKS, 290,
+                       20, 35, 182, top, 1034, nullptr);
     SendMessage(bar, TBM_SETRANGEMIN, FALSE, 0);
     SendMessage(bar, TBM_SETRANGEMAX, FALSE, 100);
     SendMessage(bar, TBM_SETTICFREQ, 10, 0);

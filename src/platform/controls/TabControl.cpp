@@ -14,9 +14,9 @@
 namespace platform::controls {
 namespace {
 
-constexpr int kMaxPad = 6;  // text padding a side when the row has room
-constexpr int kMinPad = 3;  // the least padding: the tab's edges take 2 and 3 pixels
-constexpr int kRowInset = 2; // the selected tab grows 2 pixels left and right
+constexpr int kPad = 6; // text padding a side
+constexpr int kArrowW = tabcontrol::kScrollArrowWidth;
+constexpr int kRowInset = 2;  // the selected tab grows 2 pixels left and right
 constexpr int kPageInset = 4; // page frame plus margin, for TCM_ADJUSTRECT
 
 struct Tab {
@@ -34,6 +34,8 @@ struct TabControlState {
     int cur = -1;
     int rowHeight = 19;
     bool focused = false;
+    bool arrows = false; // the row is wider than the control: scroll arrows at its right end
+    int first = 0;       // the first tab shown when scrolled
 
     static TabControlState* Of(HWND hwnd) {
         return reinterpret_cast<TabControlState*>(GetWindowLongPtr(hwnd, 0));
@@ -52,6 +54,22 @@ struct TabControlState {
 
     void Measure();
     void Layout();
+    int Shift() const {
+        return arrows && Valid(first) ? tabs[std::size_t(first)].slot.left - kRowInset : 0;
+    }
+    RECT SlotOf(int i) const { return Offset(tabs[std::size_t(i)].slot, -Shift(), 0); }
+    int ArrowsLeft() const { return int(Client().right) - 2 * kArrowW; }
+    RECT ArrowRect(int which) const {
+        int l = ArrowsLeft() + which * kArrowW;
+        return RECT{l, std::max(0, rowHeight - kArrowW - 2), l + kArrowW, rowHeight - 2};
+    }
+    bool CanScroll(int dir) const {
+        return dir < 0 ? first > 0
+                       : Valid(first + 1) && SlotOf(int(tabs.size()) - 1).right > ArrowsLeft();
+    }
+    void Scroll(int dir);
+    void EnsureVisible(int i);
+    void PaintArrows(HDC hdc) const;
     int HitTab(POINT pt) const;
     LRESULT Notify(UINT code) const;
     void SelectByUser(int i);
@@ -92,28 +110,50 @@ void TabControlState::Measure() {
     ReleaseDC(hwnd, hdc);
 }
 
-// One row from the left; the padding shrinks so that the row fits the width.
+// One row from the left, each tab its text's width plus padding; scroll
+// arrows when the row is wider than the control.
 void TabControlState::Layout() {
     Measure();
-    if (tabs.empty())
-        return;
-    long long textTotal = 0;
-    for (const Tab& t : tabs)
-        textTotal += t.textWidth;
-    long long room = Client().right - 2 * kRowInset - textTotal;
-    long long pad = room / (2 * static_cast<long long>(tabs.size()));
-    pad = std::clamp<long long>(pad, kMinPad, kMaxPad);
     int x = kRowInset;
     for (Tab& t : tabs) {
-        int w = t.textWidth + int(2 * pad);
+        int w = t.textWidth + 2 * kPad;
         t.slot = RECT{x, 0, x + w, rowHeight};
         x += w;
     }
+    arrows = x + kRowInset > Client().right;
+    first = arrows ? std::clamp(first, 0, std::max(0, int(tabs.size()) - 1)) : 0;
+    while (arrows && CanScroll(-1) &&
+           SlotOf(int(tabs.size()) - 1).right + tabs[std::size_t(first - 1)].slot.right -
+                   tabs[std::size_t(first - 1)].slot.left <=
+               ArrowsLeft())
+        --first; // no empty room after the last tab while earlier ones are hidden
+}
+
+void TabControlState::Scroll(int dir) {
+    if (!CanScroll(dir))
+        return;
+    first += dir;
+    InvalidateRow();
+}
+
+// Scrolls the row so that tab i is shown whole (as far as the arrows allow).
+void TabControlState::EnsureVisible(int i) {
+    if (!arrows || !Valid(i))
+        return;
+    int was = first;
+    if (i < first)
+        first = i;
+    while (first < i && SlotOf(i).right > ArrowsLeft())
+        ++first;
+    if (first != was)
+        InvalidateRow();
 }
 
 int TabControlState::HitTab(POINT pt) const {
-    for (int i = 0; i < int(tabs.size()); ++i)
-        if (Contains(tabs[std::size_t(i)].slot, pt))
+    if (arrows && pt.x >= ArrowsLeft())
+        return -1;
+    for (int i = arrows ? first : 0; i < int(tabs.size()); ++i)
+        if (Contains(SlotOf(i), pt))
             return i;
     return -1;
 }
@@ -135,6 +175,7 @@ void TabControlState::SelectByUser(int i) {
     if (Notify(TCN_SELCHANGING) != 0 || !IsWindow(self) || !Valid(i))
         return;
     cur = i;
+    EnsureVisible(i);
     InvalidateRow();
     Notify(TCN_SELCHANGE);
 }
@@ -219,7 +260,7 @@ LRESULT TabControlState::OnSetCurSel(int index) {
 LRESULT TabControlState::OnGetItemRect(int index, RECT* rc) const {
     if (!rc || !Valid(index))
         return FALSE;
-    *rc = tabs[std::size_t(index)].slot;
+    *rc = SlotOf(index);
     return TRUE;
 }
 
@@ -260,6 +301,9 @@ LRESULT TabControlState::OnNcHitTest(LPARAM screenPt) const {
 }
 
 LRESULT TabControlState::OnButtonDown(POINT pt) {
+    for (int which = 0; arrows && which < 2; ++which)
+        if (Contains(ArrowRect(which), pt))
+            return Scroll(which == 0 ? -1 : 1), 0;
     int i = HitTab(pt);
     if (i < 0)
         return 0;
@@ -296,6 +340,24 @@ LRESULT TabControlState::OnEraseBackground(HDC hdc) const {
     return 1;
 }
 
+// The arrow pair over the row's right end: push-button faces with a black
+// triangle, grey where the row cannot scroll further.
+void TabControlState::PaintArrows(HDC hdc) const {
+    RECT cover{ArrowsLeft(), 0, Client().right, rowHeight};
+    FillRect(hdc, &cover, GetSysColorBrush(COLOR_BTNFACE));
+    for (int which = 0; which < 2; ++which) {
+        RECT face = ClassicPainter::PushButton(hdc, ArrowRect(which), PaintState{});
+        int dir = which == 0 ? -1 : 1;
+        COLORREF c = GetSysColor(CanScroll(dir) ? COLOR_BTNTEXT : COLOR_BTNSHADOW);
+        int cx = int(face.left + face.right) / 2, cy = int(face.top + face.bottom) / 2;
+        for (int k = 0; k < 4; ++k) { // a triangle pointing left or right, 4 columns
+            int x = cx - 2 * dir + dir * k;
+            RECT col{x, cy - 3 + k, x + 1, cy + 4 - k};
+            FillSolidRect(hdc, &col, c);
+        }
+    }
+}
+
 LRESULT TabControlState::OnPaint() const {
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
@@ -312,18 +374,21 @@ LRESULT TabControlState::OnPaint() const {
         PaintState st;
         st.checked = i == cur;
         st.disabled = disabled;
-        RECT label = ClassicPainter::Tab(hdc, t.slot, st);
+        RECT label = ClassicPainter::Tab(hdc, SlotOf(i), st);
         RECT text = label;
         DrawText(hdc, t.text.c_str(), int(t.text.size()), &text,
                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         if (st.checked && focused)
-            ClassicPainter::FocusRect(hdc, RECT{label.left, label.top, label.right + 1, label.bottom - 1});
+            ClassicPainter::FocusRect(
+                hdc, RECT{label.left, label.top, label.right + 1, label.bottom - 1});
     };
-    for (int i = 0; i < int(tabs.size()); ++i)
+    for (int i = arrows ? first : 0; i < int(tabs.size()); ++i)
         if (i != cur)
             draw(i);
-    if (Valid(cur))
+    if (Valid(cur) && (!arrows || cur >= first))
         draw(cur);
+    if (arrows)
+        PaintArrows(hdc);
     SetTextColor(hdc, oldColor);
     SetBkMode(hdc, oldMode);
     SelectObject(hdc, oldFont);
@@ -346,7 +411,9 @@ LRESULT OnNcDestroy(HWND hwnd) {
     return DefWindowProc(hwnd, WM_NCDESTROY, 0, 0);
 }
 
-POINT PointFrom(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
+POINT PointFrom(LPARAM lp) {
+    return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+}
 
 LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE)
@@ -355,33 +422,60 @@ LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (!s)
         return DefWindowProc(hwnd, msg, wp, lp);
     switch (msg) {
-    case WM_NCDESTROY:       return OnNcDestroy(hwnd);
-    case WM_SIZE:            return s->Layout(), 0;
-    case WM_SETFONT:         return s->OnSetFont(HFONT(wp), LOWORD(std::uintptr_t(lp)) != 0);
-    case WM_GETFONT:         return LRESULT(s->font);
-    case WM_GETDLGCODE:      return DLGC_WANTARROWS;
-    case WM_NCHITTEST:       return s->OnNcHitTest(lp);
-    case WM_LBUTTONDOWN:     return s->OnButtonDown(PointFrom(lp));
-    case WM_LBUTTONDBLCLK:   return s->OnButtonDown(PointFrom(lp));
-    case WM_KEYDOWN:         return s->OnKey(UINT(wp));
-    case WM_SETFOCUS:        return s->OnFocus(true);
-    case WM_KILLFOCUS:       return s->OnFocus(false);
-    case WM_ENABLE:          return InvalidateRect(hwnd, nullptr, TRUE), 0;
-    case WM_ERASEBKGND:      return s->OnEraseBackground(HDC(wp));
-    case WM_PAINT:           return s->OnPaint();
-    case TCM_INSERTITEM:     return s->OnInsert(int(wp), reinterpret_cast<const TCITEM*>(lp));
-    case TCM_GETITEM:        return s->OnGetItem(int(wp), reinterpret_cast<TCITEM*>(lp));
-    case TCM_SETITEM:        return s->OnSetItem(int(wp), reinterpret_cast<const TCITEM*>(lp));
-    case TCM_DELETEITEM:     return s->OnDelete(int(wp));
-    case TCM_DELETEALLITEMS: return s->OnDeleteAll();
-    case TCM_GETITEMCOUNT:   return LRESULT(s->tabs.size());
-    case TCM_GETCURSEL:      return s->cur;
-    case TCM_SETCURSEL:      return s->OnSetCurSel(int(wp));
-    case TCM_GETCURFOCUS:    return s->cur;
-    case TCM_SETCURFOCUS:    return s->SelectByUser(int(wp)), 0;
-    case TCM_GETITEMRECT:    return s->OnGetItemRect(int(wp), reinterpret_cast<RECT*>(lp));
-    case TCM_HITTEST:        return s->OnHitTest(reinterpret_cast<TCHITTESTINFO*>(lp));
-    case TCM_ADJUSTRECT:     return s->OnAdjustRect(wp != 0, reinterpret_cast<RECT*>(lp));
+    case WM_NCDESTROY:
+        return OnNcDestroy(hwnd);
+    case WM_SIZE:
+        return s->Layout(), 0;
+    case WM_SETFONT:
+        return s->OnSetFont(HFONT(wp), LOWORD(std::uintptr_t(lp)) != 0);
+    case WM_GETFONT:
+        return LRESULT(s->font);
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_NCHITTEST:
+        return s->OnNcHitTest(lp);
+    case WM_LBUTTONDOWN:
+        return s->OnButtonDown(PointFrom(lp));
+    case WM_LBUTTONDBLCLK:
+        return s->OnButtonDown(PointFrom(lp));
+    case WM_KEYDOWN:
+        return s->OnKey(UINT(wp));
+    case WM_SETFOCUS:
+        return s->OnFocus(true);
+    case WM_KILLFOCUS:
+        return s->OnFocus(false);
+    case WM_ENABLE:
+        return InvalidateRect(hwnd, nullptr, TRUE), 0;
+    case WM_ERASEBKGND:
+        return s->OnEraseBackground(HDC(wp));
+    case WM_PAINT:
+        return s->OnPaint();
+    case TCM_INSERTITEM:
+        return s->OnInsert(int(wp), reinterpret_cast<const TCITEM*>(lp));
+    case TCM_GETITEM:
+        return s->OnGetItem(int(wp), reinterpret_cast<TCITEM*>(lp));
+    case TCM_SETITEM:
+        return s->OnSetItem(int(wp), reinterpret_cast<const TCITEM*>(lp));
+    case TCM_DELETEITEM:
+        return s->OnDelete(int(wp));
+    case TCM_DELETEALLITEMS:
+        return s->OnDeleteAll();
+    case TCM_GETITEMCOUNT:
+        return LRESULT(s->tabs.size());
+    case TCM_GETCURSEL:
+        return s->cur;
+    case TCM_SETCURSEL:
+        return s->OnSetCurSel(int(wp));
+    case TCM_GETCURFOCUS:
+        return s->cur;
+    case TCM_SETCURFOCUS:
+        return s->SelectByUser(int(wp)), 0;
+    case TCM_GETITEMRECT:
+        return s->OnGetItemRect(int(wp), reinterpret_cast<RECT*>(lp));
+    case TCM_HITTEST:
+        return s->OnHitTest(reinterpret_cast<TCHITTESTINFO*>(lp));
+    case TCM_ADJUSTRECT:
+        return s->OnAdjustRect(wp != 0, reinterpret_cast<RECT*>(lp));
     }
     return DefWindowProc(hwnd, msg, wp, lp);
 }

@@ -30,14 +30,20 @@
 // keeps the old tab), then the change, then TCN_SELCHANGE. A click takes the
 // focus unless TCS_FOCUSNEVER.
 //
-// Tabs are sized to their texts and laid out in one row; when the row is
-// tight the padding beside each text shrinks (to no less than 3 pixels a
-// side). Outside the row the control answers WM_NCHITTEST with HTTRANSPARENT
+// Tabs are sized to their texts (6 pixels of padding a side) and laid out in
+// one row. A row wider than the control gets a pair of scroll arrows at its
+// right end (kScrollArrowWidth each): they scroll the row one tab at a time
+// without changing the selection, and a tab selected from the keyboard is
+// scrolled into view. Outside the row the control answers WM_NCHITTEST with HTTRANSPARENT
 // and paints only the page's frame, so sibling controls laid over the page
 // get the mouse and stay visible.
 #pragma once
 
 namespace platform::controls {
+
+namespace tabcontrol {
+inline constexpr int kScrollArrowWidth = 16;
+} // namespace tabcontrol
 
 // Registers the class (once; later calls do nothing). Returns false when the
 // class cannot be registered.

@@ -30,9 +30,9 @@ struct TrackbarState {
     int ticFreq = 1;
     bool focused = false;
     Track track = Track::Idle;
-    int dragOffset = 0;  // press point minus thumb centre, along the channel
-    int pageDir = 0;     // -1 toward the minimum, +1 toward the maximum
-    POINT mouse{};       // the mouse while paging, client coordinates
+    int dragOffset = 0; // press point minus thumb centre, along the channel
+    int pageDir = 0;    // -1 toward the minimum, +1 toward the maximum
+    POINT mouse{};      // the mouse while paging, client coordinates
     bool repeating = false;
 
     static TrackbarState* Of(HWND hwnd) {
@@ -54,11 +54,17 @@ struct TrackbarState {
 
     int Clamp(int v) const { return std::max(min, std::min(v, std::max(min, max))); }
     int CentreLo() const { return kEndMargin + kThumbThick / 2; }
-    int CentreHi() const { return std::max(CentreLo(), Length() - kEndMargin - kThumbThick / 2 - 1); }
+    int CentreHi() const {
+        return std::max(CentreLo(), Length() - kEndMargin - kThumbThick / 2 - 1);
+    }
     int CentreOf(int v) const;
     int ValueAt(int along) const;
-    bool TicksBefore() const { return (style & (TBS_BOTH | TBS_LEFT)) != 0 && !(style & TBS_NOTICKS); }
-    bool TicksAfter() const { return (style & TBS_NOTICKS) == 0 && ((style & TBS_BOTH) || !(style & TBS_LEFT)); }
+    bool TicksBefore() const {
+        return (style & (TBS_BOTH | TBS_LEFT)) != 0 && !(style & TBS_NOTICKS);
+    }
+    bool TicksAfter() const {
+        return (style & TBS_NOTICKS) == 0 && ((style & TBS_BOTH) || !(style & TBS_LEFT));
+    }
     int ThumbStart() const;
     int ThumbLen() const { return std::clamp(Breadth() - 2 * (kTickGap + kTickLen), 8, kThumbLen); }
     ThumbShape Shape() const;
@@ -99,7 +105,8 @@ int TrackbarState::CentreOf(int v) const {
     long long span = static_cast<long long>(max) - min;
     if (span <= 0)
         return CentreLo();
-    long long d = static_cast<long long>(CentreHi() - CentreLo()) * (static_cast<long long>(v) - min);
+    long long d =
+        static_cast<long long>(CentreHi() - CentreLo()) * (static_cast<long long>(v) - min);
     return CentreLo() + int((d + span / 2) / span);
 }
 
@@ -306,21 +313,33 @@ LRESULT TrackbarState::OnCaptureChanged() {
 LRESULT TrackbarState::OnKeyDown(UINT vk) {
     switch (vk) {
     case VK_UP:
-    case VK_LEFT:  return MoveTo(pos - line, TB_LINEUP), 0;
+    case VK_LEFT:
+        return MoveTo(pos - line, TB_LINEUP), 0;
     case VK_DOWN:
-    case VK_RIGHT: return MoveTo(pos + line, TB_LINEDOWN), 0;
-    case VK_PRIOR: return MoveTo(pos - page, TB_PAGEUP), 0;
-    case VK_NEXT:  return MoveTo(pos + page, TB_PAGEDOWN), 0;
-    case VK_HOME:  return MoveTo(min, TB_TOP), 0;
-    case VK_END:   return MoveTo(max, TB_BOTTOM), 0;
+    case VK_RIGHT:
+        return MoveTo(pos + line, TB_LINEDOWN), 0;
+    case VK_PRIOR:
+        return MoveTo(pos - page, TB_PAGEUP), 0;
+    case VK_NEXT:
+        return MoveTo(pos + page, TB_PAGEDOWN), 0;
+    case VK_HOME:
+        return MoveTo(min, TB_TOP), 0;
+    case VK_END:
+        return MoveTo(max, TB_BOTTOM), 0;
     }
     return 0;
 }
 
 LRESULT TrackbarState::OnKeyUp(UINT vk) {
     switch (vk) {
-    case VK_UP: case VK_LEFT: case VK_DOWN: case VK_RIGHT:
-    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+    case VK_UP:
+    case VK_LEFT:
+    case VK_DOWN:
+    case VK_RIGHT:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
         Scroll(TB_ENDTRACK);
     }
     return 0;
@@ -421,8 +440,12 @@ LRESULT OnNcDestroy(HWND hwnd) {
     return DefWindowProc(hwnd, WM_NCDESTROY, 0, 0);
 }
 
-POINT PointFrom(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
-int IntFrom(LPARAM lp) { return int(lp); }
+POINT PointFrom(LPARAM lp) {
+    return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+}
+int IntFrom(LPARAM lp) {
+    return int(lp);
+}
 
 LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE)
@@ -431,37 +454,68 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (!s)
         return DefWindowProc(hwnd, msg, wp, lp);
     switch (msg) {
-    case WM_NCDESTROY:       return OnNcDestroy(hwnd);
-    case WM_GETDLGCODE:      return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:      return 1; // OnPaint fills the background
-    case WM_PAINT:           return s->OnPaint();
-    case WM_LBUTTONDOWN:     return s->OnButtonDown(PointFrom(lp));
-    case WM_LBUTTONDBLCLK:   return s->OnButtonDown(PointFrom(lp));
-    case WM_MOUSEMOVE:       return s->OnMouseMove(PointFrom(lp));
-    case WM_LBUTTONUP:       return s->OnButtonUp();
-    case WM_TIMER:           return s->OnTimer(UINT_PTR(wp));
-    case WM_CAPTURECHANGED:  return s->OnCaptureChanged();
-    case WM_CANCELMODE:      return s->OnButtonUp();
-    case WM_KEYDOWN:         return s->OnKeyDown(UINT(wp));
-    case WM_KEYUP:           return s->OnKeyUp(UINT(wp));
-    case WM_SETFOCUS:        return s->OnFocus(true);
-    case WM_KILLFOCUS:       return s->OnFocus(false);
-    case WM_ENABLE:          return s->Invalidate(true), 0;
-    case WM_SIZE:            return s->Invalidate(true), 0;
-    case TBM_SETRANGE:       return s->OnSetRange(wp != 0, LOWORD(std::uintptr_t(lp)), HIWORD(std::uintptr_t(lp)));
-    case TBM_SETRANGEMIN:    return s->OnSetRange(wp != 0, IntFrom(lp), s->max);
-    case TBM_SETRANGEMAX:    return s->OnSetRange(wp != 0, s->min, IntFrom(lp));
-    case TBM_SETPOS:         return s->OnSetPos(wp != 0, IntFrom(lp));
-    case TBM_GETPOS:         return s->pos;
-    case TBM_GETRANGEMIN:    return s->min;
-    case TBM_GETRANGEMAX:    return s->max;
-    case TBM_SETTICFREQ:     return s->OnSetTicFreq(int(wp));
-    case TBM_SETPAGESIZE:    return s->OnSetPageSize(IntFrom(lp));
-    case TBM_GETPAGESIZE:    return s->page;
-    case TBM_SETLINESIZE:    return s->OnSetLineSize(IntFrom(lp));
-    case TBM_GETLINESIZE:    return s->line;
-    case TBM_GETTHUMBRECT:   return s->OnGetRect(reinterpret_cast<RECT*>(lp), true);
-    case TBM_GETCHANNELRECT: return s->OnGetRect(reinterpret_cast<RECT*>(lp), false);
+    case WM_NCDESTROY:
+        return OnNcDestroy(hwnd);
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_ERASEBKGND:
+        return 1; // OnPaint fills the background
+    case WM_PAINT:
+        return s->OnPaint();
+    case WM_LBUTTONDOWN:
+        return s->OnButtonDown(PointFrom(lp));
+    case WM_LBUTTONDBLCLK:
+        return s->OnButtonDown(PointFrom(lp));
+    case WM_MOUSEMOVE:
+        return s->OnMouseMove(PointFrom(lp));
+    case WM_LBUTTONUP:
+        return s->OnButtonUp();
+    case WM_TIMER:
+        return s->OnTimer(UINT_PTR(wp));
+    case WM_CAPTURECHANGED:
+        return s->OnCaptureChanged();
+    case WM_CANCELMODE:
+        return s->OnButtonUp();
+    case WM_KEYDOWN:
+        return s->OnKeyDown(UINT(wp));
+    case WM_KEYUP:
+        return s->OnKeyUp(UINT(wp));
+    case WM_SETFOCUS:
+        return s->OnFocus(true);
+    case WM_KILLFOCUS:
+        return s->OnFocus(false);
+    case WM_ENABLE:
+        return s->Invalidate(true), 0;
+    case WM_SIZE:
+        return s->Invalidate(true), 0;
+    case TBM_SETRANGE:
+        return s->OnSetRange(wp != 0, LOWORD(std::uintptr_t(lp)), HIWORD(std::uintptr_t(lp)));
+    case TBM_SETRANGEMIN:
+        return s->OnSetRange(wp != 0, IntFrom(lp), s->max);
+    case TBM_SETRANGEMAX:
+        return s->OnSetRange(wp != 0, s->min, IntFrom(lp));
+    case TBM_SETPOS:
+        return s->OnSetPos(wp != 0, IntFrom(lp));
+    case TBM_GETPOS:
+        return s->pos;
+    case TBM_GETRANGEMIN:
+        return s->min;
+    case TBM_GETRANGEMAX:
+        return s->max;
+    case TBM_SETTICFREQ:
+        return s->OnSetTicFreq(int(wp));
+    case TBM_SETPAGESIZE:
+        return s->OnSetPageSize(IntFrom(lp));
+    case TBM_GETPAGESIZE:
+        return s->page;
+    case TBM_SETLINESIZE:
+        return s->OnSetLineSize(IntFrom(lp));
+    case TBM_GETLINESIZE:
+        return s->line;
+    case TBM_GETTHUMBRECT:
+        return s->OnGetRect(reinterpret_cast<RECT*>(lp), true);
+    case TBM_GETCHANNELRECT:
+        return s->OnGetRect(reinterpret_cast<RECT*>(lp), false);
     }
     return DefWindowProc(hwnd, msg, wp, lp);
 }
