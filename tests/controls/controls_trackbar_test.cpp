@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace controlstest;
 namespace pc = platform::controls;
 using platform::InjectMouseButton;
@@ -88,6 +90,25 @@ TEST_F(TrackbarTest, DefaultsAndClamping) {
         EXPECT_EQ(Pos(), r.expectedPos) << "message " << r.msg << " lParam " << r.lp;
     }
     EXPECT_EQ(SendMessage(bar, WM_GETDLGCODE, 0, 0), LRESULT(DLGC_WANTARROWS));
+}
+
+// Extreme sizes and ranges: no overflow past the ends, and a paint with a
+// tick for every position of a huge range does not draw billions of ticks.
+TEST_F(TrackbarTest, HugeRangesAndStepsStayBounded) {
+    SendMessage(bar, TBM_SETPAGESIZE, 0, INT_MAX);
+    Key(VK_NEXT);
+    EXPECT_EQ(Pos(), 100);
+    SendMessage(bar, TBM_SETLINESIZE, 0, INT_MAX);
+    Key(VK_UP);
+    EXPECT_EQ(Pos(), 0);
+    SendMessage(bar, TBM_SETRANGEMIN, TRUE, INT_MIN);
+    SendMessage(bar, TBM_SETRANGEMAX, TRUE, INT_MAX);
+    SendMessage(bar, TBM_SETTICFREQ, 1, 0);
+    SendMessage(bar, TBM_SETPOS, TRUE, INT_MAX);
+    note.Take();
+    EXPECT_TRUE(PumpUntilIdle(5000));
+    EXPECT_EQ(note.Take(), Events{"CUSTOMDRAW " + std::to_string(INT_MAX)});
+    EXPECT_LE(Thumb().bottom, 182);
 }
 
 // A position set without redrawing is not painted, so no custom draw follows;

@@ -52,7 +52,10 @@ struct TrackbarState {
     }
     int Along(POINT p) const { return Vertical() ? p.y : p.x; }
 
-    int Clamp(int v) const { return std::max(min, std::min(v, std::max(min, max))); }
+    // Into the range; computed wide so that a position plus a huge step cannot overflow.
+    int Clamp(long long v) const {
+        return int(std::max<long long>(min, std::min<long long>(v, std::max(min, max))));
+    }
     int CentreLo() const { return kEndMargin + kThumbThick / 2; }
     int CentreHi() const {
         return std::max(CentreLo(), Length() - kEndMargin - kThumbThick / 2 - 1);
@@ -79,7 +82,7 @@ struct TrackbarState {
     void Scroll(WORD code) const;
     LRESULT Notify(NMHDR& nm) const;
     LRESULT NotifyCode(UINT code) const;
-    void MoveTo(int v, WORD code);
+    void MoveTo(long long v, WORD code);
     void PageStep();
     void EndTrack(bool released);
 
@@ -168,8 +171,8 @@ LRESULT TrackbarState::NotifyCode(UINT code) const {
 
 // A user's move: the new position is shown (invalidated) before the parent
 // hears of it.
-void TrackbarState::MoveTo(int v, WORD code) {
-    v = Clamp(v);
+void TrackbarState::MoveTo(long long wanted, WORD code) {
+    int v = Clamp(wanted);
     if (v != pos) {
         pos = v;
         Invalidate(true);
@@ -184,7 +187,8 @@ void TrackbarState::PageStep() {
     int lo = Vertical() ? thumb.top : thumb.left, hi = Vertical() ? thumb.bottom : thumb.right;
     if ((pageDir < 0 && a >= lo) || (pageDir > 0 && a < hi))
         return;
-    MoveTo(pos + pageDir * page, pageDir < 0 ? TB_PAGEUP : TB_PAGEDOWN);
+    MoveTo(static_cast<long long>(pos) + pageDir * static_cast<long long>(page),
+           pageDir < 0 ? TB_PAGEUP : TB_PAGEDOWN);
 }
 
 // Ends a drag or paging: released (the button came up) or lost (the capture
@@ -314,14 +318,14 @@ LRESULT TrackbarState::OnKeyDown(UINT vk) {
     switch (vk) {
     case VK_UP:
     case VK_LEFT:
-        return MoveTo(pos - line, TB_LINEUP), 0;
+        return MoveTo(static_cast<long long>(pos) - line, TB_LINEUP), 0;
     case VK_DOWN:
     case VK_RIGHT:
-        return MoveTo(pos + line, TB_LINEDOWN), 0;
+        return MoveTo(static_cast<long long>(pos) + line, TB_LINEDOWN), 0;
     case VK_PRIOR:
-        return MoveTo(pos - page, TB_PAGEUP), 0;
+        return MoveTo(static_cast<long long>(pos) - page, TB_PAGEUP), 0;
     case VK_NEXT:
-        return MoveTo(pos + page, TB_PAGEDOWN), 0;
+        return MoveTo(static_cast<long long>(pos) + page, TB_PAGEDOWN), 0;
     case VK_HOME:
         return MoveTo(min, TB_TOP), 0;
     case VK_END:
@@ -376,7 +380,10 @@ void TrackbarState::PaintParts(HDC hdc, LRESULT wants) const {
                 ClassicPainter::TrackbarTick(hdc, Box(a, hi, a + 1, hi + kTickLen));
         };
         tick(min);
-        if ((style & TBS_AUTOTICKS) && ticFreq > 0)
+        // Ticks closer than a pixel apart would only fill the column: a huge
+        // range with a small frequency draws just its ends.
+        long long count = ticFreq > 0 ? (static_cast<long long>(max) - min) / ticFreq : 0;
+        if ((style & TBS_AUTOTICKS) && ticFreq > 0 && count <= Length())
             for (long long v = static_cast<long long>(min) + ticFreq; v < max; v += ticFreq)
                 tick(int(v));
         tick(std::max(min, max));
