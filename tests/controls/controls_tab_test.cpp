@@ -98,6 +98,11 @@ TEST_F(TabControlTest, TenModelTabsScrollIntoViewIn256Pixels) {
         EXPECT_LE(ItemRect(i).right, arrowsLeft) << kModels[i];
         EXPECT_GE(ItemRect(i).left, 2) << kModels[i];
     }
+    // So does the selection set by a message.
+    SendMessage(tab, TCM_SETCURSEL, 0, 0);
+    EXPECT_EQ(ItemRect(0).left, before);
+    SendMessage(tab, TCM_SETCURSEL, 9, 0);
+    EXPECT_LE(ItemRect(9).right, arrowsLeft);
     // The last tab can be clicked once in view.
     Key(VK_LEFT);
     Click(tab, CentreOf(9));

@@ -252,6 +252,7 @@ LRESULT TabControlState::OnSetCurSel(int index) {
     int old = cur;
     if (index != cur) {
         cur = index;
+        EnsureVisible(index);
         InvalidateRow();
     }
     return old;
