@@ -72,7 +72,7 @@ void ConvertAndHandOff(RenderJob& job, int generation, OwnedPixels image, bool t
             DeleteObject(bitmap);
     } else if (job.synchronous) {
         job.result = bitmap;
-    } else if (!PostMessage(job.target, readyMessage, WPARAM(bitmap), 0)) {
+    } else if (!PostMessage(job.target, readyMessage, WPARAM(bitmap), LPARAM(generation))) {
         if (bitmap)
             DeleteObject(bitmap);
     }

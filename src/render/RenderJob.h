@@ -54,7 +54,8 @@ extern std::atomic<int> g_renderGeneration;
 int NextRenderGeneration();
 
 // Starts an asynchronous job on a detached worker that posts UM_STRIPREADY or
-// UM_PLANEREADY to target when it finishes while current. Returns false when
+// UM_PLANEREADY (lParam: the job's generation) to target when it finishes
+// while current. Returns false when
 // nothing was started: a model outside 0..9, a channel assignment that is not
 // three different channels 0..2, a side outside 1..kMaxRenderSide or a null
 // target start nothing and leave the counter alone; a worker that cannot be

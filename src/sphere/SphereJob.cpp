@@ -99,8 +99,8 @@ UINT RenderSphereProc(void* param) {
         DeleteBitmap(bitmap); // overtaken by a newer job
     } else if (job->synchronous) {
         job->result = bitmap;
-    } else if (job->notifyWnd == nullptr ||
-               !PostMessage(job->notifyWnd, UM_SPHEREREADY, WPARAM(bitmap), 0)) {
+    } else if (job->notifyWnd == nullptr || !PostMessage(job->notifyWnd, UM_SPHEREREADY,
+                                                         WPARAM(bitmap), LPARAM(job->generation))) {
         DeleteBitmap(bitmap); // nobody to take it
     }
     ReleaseDC(job->view, dc);

@@ -5,15 +5,14 @@
 
 #include "models/ColorModels.h"
 #include "platform/core/Types.h"
+#include "render/Messages.h"
 #include "sphere/SphereRenderer.h"
 
 #include <atomic>
 #include <memory>
 
-// Posted by an asynchronous sphere job that finishes while current: wParam is
-// the sphere's HBITMAP (may be null), owned by the receiver from then on;
-// lParam 0.
-inline constexpr UINT UM_SPHEREREADY = WM_USER + 4;
+// UM_SPHEREREADY is posted by an asynchronous sphere job that finishes while
+// current (render/Messages.h).
 
 // Index of an adjustable lighting property in a levels array.
 enum SphereProperty : int {

@@ -184,7 +184,8 @@ TEST_F(RenderJobTest, AsynchronousJobsPostTheirBitmapsToTheTarget) {
     ASSERT_GE(g_delivered.size(), 1u);
     ASSERT_LE(g_delivered.size(), 2u);
     for (const Delivery& d : g_delivered) {
-        EXPECT_EQ(d.lParam, 0);
+        // The job's generation rides along in lParam.
+        EXPECT_EQ(d.lParam, LPARAM(d.message == UM_STRIPREADY ? before + 2 : before + 1));
         ASSERT_NE(d.bitmap, nullptr);
         if (d.message == UM_STRIPREADY)
             EXPECT_EQ(BitmapPixels(d.bitmap, 12, 406),

@@ -235,7 +235,8 @@ TEST_F(SphereJobTest, AsynchronousJobPostsItsBitmap) {
     ASSERT_TRUE(platform::PumpUntilIdle());
     ASSERT_EQ(Deliveries().size(), 1u);
     EXPECT_EQ(Deliveries()[0].hwnd, dialog_);
-    EXPECT_EQ(Deliveries()[0].lParam, 0);
+    // The job's generation rides along, so the receiver can refuse a late one.
+    EXPECT_EQ(Deliveries()[0].lParam, LPARAM(g_sphereGeneration.load()));
     const Picture p = Read(DeliveredBitmap(0));
     ASSERT_EQ(p.width, kWidth);
     EXPECT_EQ(p.At(88, 95), kStartCentre);
