@@ -493,7 +493,10 @@ LRESULT NonClientDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool
         Track(hwnd, pt, true);
         return 0;
     case WM_NCLBUTTONDBLCLK:
-        if (Iconic(hwnd))
+        // A quick second press on a caption box presses it again.
+        if (wParam == HTCLOSE || wParam == HTMINBUTTON)
+            StartTracking(hwnd, LRESULT(wParam), pt);
+        else if (Iconic(hwnd))
             SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
         else if (wParam == HTSYSMENU)
             SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
