@@ -1,5 +1,6 @@
 // The window side's shared state, handle encoding and tree helpers.
 #include "platform/core/CoreState.h"
+#include "platform/core/NonClient.h"
 
 #include "platform/display/Display.h"
 #include "platform/display/DisplayInternal.h"
@@ -135,8 +136,10 @@ bool IsInSubtree(HWND hwnd, HWND root) {
     return false;
 }
 
-RECT NonClientInsets(const WindowRec&) {
-    return RECT{};
+RECT NonClientInsets(const WindowRec& w) {
+    if (!IsTopLevel(w))
+        return RECT{};
+    return FrameInsets(w.style, w.exStyle);
 }
 
 RECT ClientRectOf(const WindowRec& w) {
@@ -213,6 +216,9 @@ void InvalidateLocked(HWND hwnd, const RECT* rc, bool erase) {
         return;
     RECT client = ClientRectOf(*w);
     RECT area = rc ? Intersect(*rc, client) : client;
+    // The whole of a top-level window: its frame too (WM_NCPAINT in BeginPaint).
+    if (!rc && IsTopLevel(*w) && !IsEmpty(client))
+        w->ncDirty = true;
     if (IsEmpty(area))
         return;
     w->update = w->dirty ? Union(w->update, area) : area;

@@ -68,6 +68,17 @@ struct WindowRec {
     bool dirty = false;
     bool erase = false;
     RECT update;
+    // Non-client state (platform/core/NonClient.h): the frame needs
+    // WM_NCPAINT; the caption shows active; the window rectangle to restore
+    // a minimised window to; a caption box or caption drag being tracked
+    // (its hit code, whether the box shows pushed, where the drag started).
+    bool ncDirty = false;
+    bool ncActive = false;
+    RECT restoreRect;
+    LRESULT ncTrack = 0;
+    bool ncPushed = false;
+    POINT dragStart;
+    RECT dragRect;
     // EndModalLoop called before the loop started.
     bool endPending = false;
     int endResult = -1;
@@ -198,7 +209,9 @@ POINT ClientOriginOnScreen(HWND hwnd);  // clamped
 // Client (0, 0) in the parent's client coordinates (on the screen for a
 // top-level window): what WM_MOVE reports.
 POINT ClientOriginInParent(HWND hwnd);
-// Non-client borders (left, top, right, bottom thickness). None yet.
+// Non-client borders (left, top, right, bottom thickness): a top-level
+// window's frame and caption (FrameInsets in platform/core/NonClient.h);
+// child windows have none.
 RECT NonClientInsets(const WindowRec& w);
 // The window, then its descendants, children from the top of the z-order.
 void PreOrder(HWND hwnd, std::vector<HWND>& out);

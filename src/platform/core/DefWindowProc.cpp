@@ -1,7 +1,10 @@
 // The default handling of window messages.
+#include "platform/controls/Controls.h"
 #include "platform/core/CoreState.h"
+#include "platform/core/NonClient.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/res/Styles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +12,19 @@
 using namespace platform::core::detail;
 
 namespace {
+
+// A visible top-level window's frame shows its title and icon: repainted
+// at once.
+void RedrawCaption(HWND hwnd) {
+    bool visible;
+    {
+        auto lock = Locked();
+        WindowRec* w = LiveWindow(hwnd);
+        visible = w && IsTopLevel(*w) && (w->style & WS_VISIBLE);
+    }
+    if (visible)
+        SendMessage(hwnd, WM_NCPAINT, 1, 0);
+}
 
 // Stores an icon (WM_SETICON) and returns the one it replaces; tells the
 // backend about a top-level window's icons.
@@ -27,8 +43,10 @@ LRESULT SetIcon(HWND hwnd, WPARAM which, HICON icon) {
         small = w->smallIcon;
         topLevel = IsTopLevel(*w);
     }
-    if (topLevel && old != icon)
+    if (topLevel && old != icon) {
         platform::display::ActiveBackend().IconChanged(hwnd, big, small);
+        RedrawCaption(hwnd);
+    }
     return reinterpret_cast<LRESULT>(old);
 }
 
@@ -41,12 +59,17 @@ LRESULT SetText(HWND hwnd, const char* text) {
         w->text = text ? text : "";
     }
     NotifyTopLevelChanged(hwnd);
+    RedrawCaption(hwnd);
     return TRUE;
 }
 
 } // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    bool handled = false;
+    LRESULT nc = platform::core::detail::NonClientDefault(hwnd, msg, wParam, lParam, &handled);
+    if (handled)
+        return nc;
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
@@ -100,13 +123,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_NCHITTEST: {
-        RECT rc;
-        if (!GetWindowRect(hwnd, &rc))
-            return HTNOWHERE;
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        return Contains(rc, p) ? HTCLIENT : HTNOWHERE;
-    }
     case WM_SETCURSOR: {
         HWND parent = nullptr;
         HCURSOR cursor = nullptr;
@@ -154,6 +170,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         RECT client;
         POINT origin;
+        bool iconic;
         {
             auto lock = Locked();
             WindowRec* w = LiveWindow(hwnd);
@@ -161,11 +178,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             client = ClientRectOf(*w);
             origin = ClientOriginInParent(hwnd);
+            iconic = (w->style & WS_MINIMIZE) != 0;
         }
         if (!(wp->flags & SWP_NOMOVE))
             SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
         if (!(wp->flags & SWP_NOSIZE))
-            SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+            SendMessage(hwnd, WM_SIZE, iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+                        MAKELPARAM(client.right, client.bottom));
         return 0;
     }
     case WM_SETICON:

@@ -1,5 +1,6 @@
 // The input path: raw events, hit testing, mouse activation, capture,
 // double-clicks, keyboard focus, activation and cursors.
+#include "platform/controls/Controls.h"
 #include "platform/core/CoreState.h"
 #include "platform/display/Display.h"
 
@@ -136,6 +137,21 @@ HWND CaptureWindow() {
     return LiveWindow(c) ? c : nullptr;
 }
 
+// Queues a non-client mouse message: wParam the hit code, lParam the screen
+// point. Caller holds the mutex.
+void EmitNonClient(HWND hwnd, UINT msg, LRESULT code, POINT screen, DWORD time) {
+    if (!LiveWindow(hwnd))
+        return;
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = WPARAM(code);
+    m.lParam = MAKELPARAM(screen.x, screen.y);
+    m.time = time;
+    m.pt = screen;
+    Core().queue.ready.push_back(m);
+}
+
 void RouteMouse(const RawInput& e) {
     HWND target = nullptr;
     LRESULT code = HTCLIENT;
@@ -149,31 +165,43 @@ void RouteMouse(const RawInput& e) {
                                                      : Core().input.rbutton) = e.down;
         }
     }
+    bool ncTracking = false;
     if (!captured) {
         auto hit = HitTest(e.pt);
         if (!hit)
             return;
         target = hit->hwnd;
         code = hit->code;
+    } else {
+        // A window tracking a caption box or a caption drag keeps receiving
+        // non-client messages while it holds the capture.
+        auto lock = Locked();
+        WindowRec* w = LiveWindow(target);
+        ncTracking = w && w->ncTrack != 0;
     }
+    if (ncTracking)
+        code = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(e.pt.x, e.pt.y));
+    const bool client = code == HTCLIENT && !ncTracking;
 
     if (e.kind == RawInput::Move) {
         if (!captured)
             SendMessage(target, WM_SETCURSOR, WPARAM(target), MAKELPARAM(int(code), WM_MOUSEMOVE));
-        if (code == HTCLIENT) {
-            auto lock = Locked();
+        auto lock = Locked();
+        if (client)
             EmitMouse(target, WM_MOUSEMOVE, e.pt, e.time);
-        }
+        else if (code != HTNOWHERE || ncTracking)
+            EmitNonClient(target, WM_NCMOUSEMOVE, code, e.pt, e.time);
         return;
     }
 
     bool left = e.button == platform::MouseButton::Left;
     UINT downMsg = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
     if (!e.down) {
-        if (code == HTCLIENT) {
-            auto lock = Locked();
+        auto lock = Locked();
+        if (client)
             EmitMouse(target, left ? WM_LBUTTONUP : WM_RBUTTONUP, e.pt, e.time);
-        }
+        else if (code != HTNOWHERE || ncTracking)
+            EmitNonClient(target, left ? WM_NCLBUTTONUP : WM_NCRBUTTONUP, code, e.pt, e.time);
         return;
     }
 
@@ -197,15 +225,32 @@ void RouteMouse(const RawInput& e) {
         if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT)
             return;
     }
-    if (code != HTCLIENT)
-        return;
-
     auto lock = Locked();
     WindowRec* w = LiveWindow(target);
-    if (!w)
+    if (!w || code == HTNOWHERE)
         return;
-    UINT msg = downMsg;
     InputState& s = Core().input;
+    if (!client) {
+        // Non-client presses always make double-clicks.
+        UINT ncDown = left ? WM_NCLBUTTONDOWN : WM_NCRBUTTONDOWN;
+        UINT ncMsg = ncDown;
+        if (s.clickValid && s.clickWnd == target && s.clickMsg == ncDown &&
+            e.time - s.clickTime <= kDoubleClickMs &&
+            std::abs(e.pt.x - s.clickPt.x) <= kDoubleClickSlop &&
+            std::abs(e.pt.y - s.clickPt.y) <= kDoubleClickSlop) {
+            ncMsg = left ? WM_NCLBUTTONDBLCLK : WM_NCRBUTTONDBLCLK;
+            s.clickValid = false;
+        } else {
+            s.clickValid = true;
+            s.clickWnd = target;
+            s.clickMsg = ncDown;
+            s.clickTime = e.time;
+            s.clickPt = e.pt;
+        }
+        EmitNonClient(target, ncMsg, code, e.pt, e.time);
+        return;
+    }
+    UINT msg = downMsg;
     if ((w->cls->style & CS_DBLCLKS) && s.clickValid && s.clickWnd == target &&
         s.clickMsg == downMsg && e.time - s.clickTime <= kDoubleClickMs &&
         std::abs(e.pt.x - s.clickPt.x) <= kDoubleClickSlop &&
@@ -316,7 +361,8 @@ void RouteActivation(HWND root) {
         Core().input.active = nullptr;
     }
     if (old)
-        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+    SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
     MoveFocus(nullptr);
 }
 
@@ -354,10 +400,13 @@ HWND Activate(HWND root, WORD how) {
         Core().input.active = root;
         RaiseLocked(root);
     }
-    if (old)
+    if (old) {
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(root));
+    }
     // The new window may realise its palette in the foreground now.
     SendMessage(root, WM_QUERYNEWPALETTE, 0, 0);
+    SendMessage(root, WM_NCACTIVATE, TRUE, 0);
     SendMessage(root, WM_ACTIVATE, MAKEWPARAM(how, 0), LPARAM(old));
     // The focus stayed where it was so that the window taking it (usually
     // in DefWindowProc's answer to WM_ACTIVATE) is named in WM_KILLFOCUS; a
@@ -392,6 +441,7 @@ void PassActivation(HWND leaving) {
             if (usable(*it))
                 next = *it;
     }
+    SendMessage(leaving, WM_NCACTIVATE, FALSE, 0);
     SendMessage(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(next));
     if (next)
         Activate(next, WA_ACTIVE);

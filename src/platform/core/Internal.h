@@ -11,8 +11,9 @@ namespace platform::core {
 
 // Where a window's client area lies on the surface of its top-level window.
 using ClientPlacement = display::internal::ClientPlacement;
-// Any thread. False for a stale handle.
-bool GetClientPlacement(HWND hwnd, ClientPlacement* out);
+// Any thread. False for a stale handle. whole: the window rectangle with
+// its non-client area.
+bool GetClientPlacement(HWND hwnd, ClientPlacement* out, bool whole = false);
 
 // Takes and clears the update region of a window (BeginPaint): bounds in
 // client coordinates, and whether erasing was asked. False when the handle is

@@ -1,5 +1,6 @@
 // Update regions, window contexts, and what the window side tells the
 // display about windows.
+#include "platform/controls/Controls.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Internal.h"
 #include "platform/display/DisplayInternal.h"
@@ -117,6 +118,16 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if (!ps)
         return nullptr;
+    bool frame = false;
+    {
+        auto lock = Locked();
+        if (WindowRec* w = LiveWindow(hwnd)) {
+            frame = w->ncDirty;
+            w->ncDirty = false;
+        }
+    }
+    if (frame) // the frame first, as the whole window was invalidated
+        SendMessage(hwnd, WM_NCPAINT, 1, 0);
     RECT bounds;
     bool erase = false;
     if (!platform::core::TakeUpdateRegion(hwnd, &bounds, &erase))
@@ -140,28 +151,37 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 
 namespace platform::core {
 
-bool GetClientPlacement(HWND hwnd, ClientPlacement* out) {
+bool GetClientPlacement(HWND hwnd, ClientPlacement* out, bool whole) {
     auto lock = Locked();
     WindowRec* w = LiveWindow(hwnd);
     if (!w || !out)
         return false;
-    out->client = ClientRectOf(*w);
+    // The surface holds the root's whole window rectangle.
     HWND root = RootOf(hwnd);
-    POINT rootOrigin = ClientOriginOnScreen(root);
+    WindowRec* rw = LiveWindow(root);
+    const long long rx = rw->rect.left, ry = rw->rect.top;
     POINT origin = ClientOriginOnScreen(hwnd);
-    origin.x = ClampCoord((long long)origin.x - rootOrigin.x);
-    origin.y = ClampCoord((long long)origin.y - rootOrigin.y);
+    RECT area = ClientRectOf(*w);
+    if (whole) {
+        RECT in = NonClientInsets(*w);
+        origin = POINT{ClampCoord((long long)origin.x - in.left),
+                       ClampCoord((long long)origin.y - in.top)};
+        area = RectAt(0, 0, Width(w->rect), Height(w->rect));
+    }
+    origin.x = ClampCoord((long long)origin.x - rx);
+    origin.y = ClampCoord((long long)origin.y - ry);
     RECT clip{};
     if (IsVisibleChain(hwnd)) {
-        clip = Offset(ClientRectOf(*w), origin.x, origin.y);
+        clip = Offset(area, origin.x, origin.y);
         for (HWND a = IsTopLevel(*w) ? nullptr : w->parent; a;) {
             WindowRec* aw = LiveWindow(a);
             POINT o = ClientOriginOnScreen(a);
-            clip = Intersect(clip, Offset(ClientRectOf(*aw), (long long)o.x - rootOrigin.x,
-                                          (long long)o.y - rootOrigin.y));
+            clip = Intersect(clip,
+                             Offset(ClientRectOf(*aw), (long long)o.x - rx, (long long)o.y - ry));
             a = IsTopLevel(*aw) ? nullptr : aw->parent;
         }
     }
+    out->client = area;
     out->root = root;
     out->foreground = root && root == Core().input.active;
     out->origin = origin;
@@ -180,6 +200,7 @@ void InvalidateAllWindows() {
                 if (!IsEmpty(all)) {
                     w.update = all;
                     w.dirty = w.erase = true;
+                    w.ncDirty = IsTopLevel(w);
                 }
             }
         wake = !OnUiThread();
@@ -216,8 +237,8 @@ namespace {
 // What the display asks of the window side.
 class WindowSideImpl final : public display::internal::WindowSide {
 public:
-    bool Placement(HWND hwnd, display::internal::ClientPlacement* out) override {
-        return GetClientPlacement(hwnd, out);
+    bool Placement(HWND hwnd, display::internal::ClientPlacement* out, bool whole) override {
+        return GetClientPlacement(hwnd, out, whole);
     }
     void DepthChanged(int bitsPerPixel, SIZE screen) override {
         InvalidateAllWindows();

@@ -12,8 +12,9 @@
 // (GetDC, BeginPaint) belong here, and so do the messages that tell windows
 // about a depth change or a palette change.
 //
-// Geometry: a window has no non-client area yet, so its window rectangle and
-// its client rectangle cover the same pixels. Positions and sizes may be any
+// Geometry: a top-level window's window rectangle includes its non-client
+// area (frame and caption, platform/core/NonClient.h); its client rectangle
+// lies inside it. Child windows have no non-client area. Positions and sizes may be any
 // int; the rectangles made of them are clamped to +-2^30 (see
 // platform/base/Rect.h), so x + cx never overflows.
 #pragma once
@@ -134,6 +135,8 @@ BOOL IsWindowVisible(HWND hwnd);           // the window and all its ancestors
 BOOL EnableWindow(HWND hwnd, BOOL enable); // returns whether it was disabled before
 BOOL IsWindowEnabled(HWND hwnd);
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWNA = 8 };
+// WM_SIZE wParam.
+enum : WPARAM { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1 };
 
 BOOL SetWindowText(HWND hwnd, const char* text);      // through WM_SETTEXT
 int GetWindowText(HWND hwnd, char* buffer, int size); // through WM_GETTEXT

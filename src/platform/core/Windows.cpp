@@ -101,7 +101,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
                     int y, int cx, int cy, HWND parent, int id, void* param) {
     HWND hwnd = nullptr;
     bool topLevel = !(style & WS_CHILD);
-    RECT clientSize;
+    RECT clientSize; // of a top-level window: the whole window, which its surface holds
     {
         auto lock = Locked();
         if (!OnUiThread())
@@ -146,7 +146,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         w.rect = RectAt(x, y, cx, cy);
         w.extra.assign(std::size_t(cls->extraBytes), 0);
         cls->liveWindows++;
-        clientSize = ClientRectOf(w);
+        clientSize = RectAt(0, 0, Width(w.rect), Height(w.rect));
         // A new top-level window goes on top; a new child to the bottom, so
         // that its siblings stay in the order they were made.
         if (topLevel) {
@@ -634,7 +634,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     wp.hwnd = hwnd;
 
     bool topLevel, resized, hidden = false, shown = false;
-    RECT client;
+    RECT client, surface;
     {
         auto lock = Locked();
         WindowRec* w = UsableWindow(hwnd);
@@ -651,6 +651,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         resized = Width(now) != Width(old) || Height(now) != Height(old);
         w->rect = now;
         client = ClientRectOf(*w);
+        surface = RectAt(0, 0, Width(now), Height(now));
         // Keep the update region inside the new client area.
         if (w->dirty) {
             w->update = Intersect(w->update, client);
@@ -673,7 +674,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
     }
     if (topLevel && resized)
-        display::OnTopLevelResized(hwnd, client.right, client.bottom);
+        display::OnTopLevelResized(hwnd, surface.right, surface.bottom);
     if (hidden)
         ReleaseInputHeldBy(hwnd);
     if (topLevel && !hidden && !(wp.flags & SWP_NOACTIVATE)) {

@@ -344,9 +344,9 @@ void ConnectWindowSide(WindowSide* side) {
     DisplayState().windowSide.store(side, std::memory_order_release);
 }
 
-bool PlacementOf(HWND hwnd, ClientPlacement* out) {
+bool PlacementOf(HWND hwnd, ClientPlacement* out, bool whole) {
     WindowSide* side = DisplayState().windowSide.load(std::memory_order_acquire);
-    return side && side->Placement(hwnd, out);
+    return side && side->Placement(hwnd, out, whole);
 }
 
 void NotifySystemPaletteChanged(HWND cause) {
@@ -450,11 +450,13 @@ void OnTopLevelDestroyed(HWND root) {
 
 // --- Read-back -------------------------------------------------------------------
 
-bool CaptureClient(HWND hwnd, Image* out) {
+namespace {
+
+bool Capture(HWND hwnd, Image* out, bool whole) {
     if (!out)
         return false;
     ClientPlacement pl;
-    if (!PlacementOf(hwnd, &pl))
+    if (!PlacementOf(hwnd, &pl, whole))
         return false;
     const RECT& rc = pl.client;
     State& s = DisplayState();
@@ -483,6 +485,16 @@ bool CaptureClient(HWND hwnd, Image* out) {
         }
     }
     return true;
+}
+
+} // namespace
+
+bool CaptureClient(HWND hwnd, Image* out) {
+    return Capture(hwnd, out, false);
+}
+
+bool CaptureWindow(HWND hwnd, Image* out) {
+    return Capture(hwnd, out, true);
 }
 
 // --- Backends ------------------------------------------------------------------

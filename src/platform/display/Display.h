@@ -65,7 +65,8 @@ COLORREF DecodePixel(PixelFormat f, std::uint32_t pixel);
 
 // --- Surfaces ------------------------------------------------------------------
 
-// The pixels of one top-level window's client area, in the display's format
+// The pixels of one top-level window's whole window rectangle (frame and
+// caption included), in the display's format
 // at the time it was made. Row 0 is the top row. A side is at most
 // kMaxSurfaceSide pixels (a window may be larger: what lies beyond is never
 // shown), so that a huge window cannot exhaust memory.
@@ -119,6 +120,8 @@ struct Image {
 // The client area of any window as shown (after painting), as 0x00RRGGBB.
 // Any thread.
 bool CaptureClient(HWND hwnd, Image* out);
+// The whole window as shown, non-client area (frame, caption) included.
+bool CaptureWindow(HWND hwnd, Image* out);
 // Writes an image as a PNG file. False (and errno-style message in *error)
 // when the file cannot be written.
 bool WritePng(const std::string& path, const Image& image, std::string* error = nullptr);

@@ -18,15 +18,17 @@ namespace platform::display::internal {
 
 // --- What the display needs of the window side -----------------------------------
 
-// Where a window's client area lies on the surface of its top-level window.
+// Where a window's client area (or, for a whole-window placement, its
+// window rectangle with the non-client area) lies on the surface of its
+// top-level window. The surface holds the top-level window's whole window
+// rectangle: surface (0, 0) is the window's upper-left corner.
 struct ClientPlacement {
     HWND root = nullptr;     // the top-level window whose surface holds it
     bool foreground = false; // root is the active (foreground) window
-    POINT origin;            // client (0, 0) in the root's client coordinates
-    RECT client;             // the client rectangle: origin 0, 0
-    RECT clip;               // visible part of the client area, root client
-                             // coordinates: the client rectangle cut by every
-                             // ancestor's client rectangle (empty when hidden)
+    POINT origin;            // client (0, 0) (whole: the window's corner) on the surface
+    RECT client;             // the client (whole: window) rectangle, origin 0, 0
+    RECT clip;               // visible part of it in surface coordinates: cut by
+                             // every ancestor's client rectangle (empty when hidden)
 };
 
 // The window side registers itself here when its state is made (before the
@@ -35,7 +37,8 @@ class WindowSide {
 public:
     virtual ~WindowSide() = default;
     // Any thread. False for a stale handle.
-    virtual bool Placement(HWND hwnd, ClientPlacement* out) = 0;
+    // whole: the window rectangle, non-client area included.
+    virtual bool Placement(HWND hwnd, ClientPlacement* out, bool whole) = 0;
     // After SetDepth: invalidate every window, send WM_DISPLAYCHANGE.
     // User-interface thread.
     virtual void DepthChanged(int bitsPerPixel, SIZE screen) = 0;
@@ -45,7 +48,7 @@ public:
 };
 void ConnectWindowSide(WindowSide* side);
 // The registered window side's answer; false when none is registered.
-bool PlacementOf(HWND hwnd, ClientPlacement* out);
+bool PlacementOf(HWND hwnd, ClientPlacement* out, bool whole = false);
 // Passes a palette change on to the window side. Call with no lock held.
 void NotifySystemPaletteChanged(HWND cause);
 

@@ -101,7 +101,8 @@ struct DcState {
 struct DcObj {
     DcType type = DcType::Memory;
     HWND hwnd = nullptr;
-    RECT paintRect; // paint contexts: the update region's bounds, client coordinates
+    RECT paintRect;     // paint contexts: the update region's bounds, client coordinates
+    bool whole = false; // window context of the whole window (GetWindowDC)
     DcState st;
     std::vector<DcState> saved;
     std::uint32_t defaultPixel = 0; // the pixel of the default 1 x 1 bitmap

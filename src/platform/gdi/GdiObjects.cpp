@@ -185,7 +185,7 @@ bool DeviceBounds(Object& dc, RECT* out) {
     }
     default: {
         display::internal::ClientPlacement pl;
-        if (!display::internal::PlacementOf(d.hwnd, &pl))
+        if (!display::internal::PlacementOf(d.hwnd, &pl, d.whole))
             return false;
         RECT r = Offset(pl.clip, -pl.origin.x, -pl.origin.y);
         if (d.type == DcType::Paint)
@@ -339,12 +339,15 @@ void Release(const void* handle) {
         o->bitmap->selectedIn = nullptr;
 }
 
-HDC NewWindowContext(HWND hwnd, const RECT* paintRect) {
+HDC NewWindowContext(HWND hwnd, const RECT* paintRect, bool whole) {
     auto lock = Lock();
     DcType type = !hwnd ? DcType::Screen : paintRect ? DcType::Paint : DcType::Window;
     HDC hdc = static_cast<HDC>(NewDc(type, hwnd));
-    if (Object* dc = FindOfKind(hdc, Kind::DC); dc && paintRect)
-        dc->dc->paintRect = *paintRect;
+    if (Object* dc = FindOfKind(hdc, Kind::DC)) {
+        if (paintRect)
+            dc->dc->paintRect = *paintRect;
+        dc->dc->whole = whole && type == DcType::Window;
+    }
     return hdc;
 }
 

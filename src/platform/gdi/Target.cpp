@@ -61,7 +61,7 @@ bool ResolveTarget(Object& dcObj, Target* t, bool forWrite) {
     }
     default: {
         di::ClientPlacement pl;
-        if (!di::PlacementOf(dc.hwnd, &pl))
+        if (!di::PlacementOf(dc.hwnd, &pl, dc.whole))
             return false;
         // Held until the drawing is done: a depth change or resize on another
         // thread cannot replace the pixels under it.
