@@ -22,17 +22,18 @@ bool IsDue(DWORD now, DWORD due) {
     return std::int32_t(now - due) >= 0; // the clock wraps after 49 days
 }
 
-// Milliseconds until the first timer comes due (0 when one is), or -1 when
-// none will on its own: no timers, or the clock is frozen (AdvanceClock
-// wakes the queue instead). Caller holds the mutex.
-int MsUntilNextTimer() {
-    if (Core().clock.frozen || Core().timers.list.empty())
+// Milliseconds until the first timer the filter takes comes due (0 when one
+// is), or -1 when none will on its own: no such timer, or the clock is frozen
+// (AdvanceClock wakes the queue instead). Caller holds the mutex.
+int MsUntilNextTimer(HWND filter, bool takesTimers) {
+    if (!takesTimers || Core().clock.frozen)
         return -1;
     DWORD now = Now();
     long long best = LLONG_MAX;
     for (const Timer& t : Core().timers.list)
-        best = std::min<long long>(best, IsDue(now, t.due) ? 0 : (long long)DWORD(t.due - now));
-    return int(std::min<long long>(best, INT_MAX));
+        if (!filter || t.hwnd == filter)
+            best = std::min<long long>(best, IsDue(now, t.due) ? 0 : (long long)DWORD(t.due - now));
+    return best == LLONG_MAX ? -1 : int(std::min<long long>(best, INT_MAX));
 }
 
 // A due timer for the filter, as WM_TIMER; with remove, its next WM_TIMER
@@ -229,7 +230,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         int wait;
         {
             auto lock = Locked();
-            wait = MsUntilNextTimer();
+            wait = MsUntilNextTimer(hwnd, InRange(WM_TIMER, filterMin, filterMax));
         }
         // Posts, input, AdvanceClock and the backend's own events end the
         // wait early; otherwise it lasts until the next timer is due.
@@ -397,7 +398,7 @@ PumpEnd Pump(const PumpSpec& spec, int* quitCode) {
             int wait;
             {
                 auto lock = Locked();
-                wait = MsUntilNextTimer();
+                wait = MsUntilNextTimer(nullptr, true);
             }
             display::ActiveBackend().WaitForEvents(wait);
             idleWanted = true;
