@@ -170,6 +170,8 @@ TEST_F(GdiPalette, ActivationSendsQueryNewPaletteToTheNewActiveWindow) {
     EXPECT_GT(changed, 0u) << "realised in the foreground while becoming active";
     EXPECT_EQ(SetActiveWindow(a), a);
     EXPECT_EQ(asked.size(), 1u) << "already active: not asked again";
+    for (HWND w : {a, b}) // the handlers' captures end here
+        testsupport::Answer(w, WM_QUERYNEWPALETTE, 0);
     DeleteObject(half);
 }
 

@@ -1,6 +1,6 @@
-// Helpers for GDI and display tests: windows whose messages a test can
-// handle, a fixture that starts at 32 bits per pixel and checks that no GDI
-// object is left behind, and pixel helpers.
+// Helpers for GDI and display tests: the recording windows of
+// support/TestWindows.h under short names, a fixture that starts at 32 bits
+// per pixel and checks that no GDI object is left behind, and pixel helpers.
 #pragma once
 
 #include "platform/core/Input.h"
@@ -8,72 +8,44 @@
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
+#include "support/TestWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace gdisupport {
 
-using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+using testsupport::Handler;
 
-struct WindowLog {
-    std::map<std::pair<HWND, UINT>, Handler> handlers;
-    std::vector<std::pair<HWND, UINT>> received;
-};
-
-inline WindowLog& Log() {
-    static WindowLog log;
-    return log;
-}
-
-inline LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Log().received.emplace_back(hwnd, msg);
-    auto it = Log().handlers.find({hwnd, msg});
-    if (it != Log().handlers.end())
-        return it->second(hwnd, msg, wParam, lParam);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// A class with a background brush (erasing fills it) and one without.
+// A recording class with the button-face background (erasing fills it), or
+// one without a background.
 inline const char* ClassName(bool withBackground) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "gdi_test_plain";
-        RegisterClass(&wc);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpszClassName = "gdi_test_face";
-        RegisterClass(&wc);
-        registered = true;
-    }
-    return withBackground ? "gdi_test_face" : "gdi_test_plain";
+    static const std::string face =
+        testsupport::MakeRecordingClass(0, GetSysColorBrush(COLOR_BTNFACE));
+    static const std::string plain = testsupport::MakeRecordingClass(0, nullptr);
+    return withBackground ? face.c_str() : plain.c_str();
 }
 
 inline void On(HWND hwnd, UINT msg, Handler h) {
-    Log().handlers[{hwnd, msg}] = std::move(h);
+    testsupport::Handle(hwnd, msg, std::move(h));
 }
 
 inline int Count(HWND hwnd, UINT msg) {
-    int n = 0;
-    for (auto& r : Log().received)
-        n += r.first == hwnd && r.second == msg;
-    return n;
+    return testsupport::CountOf(hwnd, msg);
 }
 
 inline HWND MakeTop(int x, int y, int cx, int cy, bool background = false) {
-    return CreateWindowEx(0, ClassName(background), "", WS_POPUP | WS_VISIBLE, x, y, cx, cy,
-                          nullptr, 0, nullptr);
+    return testsupport::MakeTopLevel(RECT{x, y, x + cx, y + cy}, WS_POPUP | WS_VISIBLE, nullptr,
+                                     ClassName(background));
 }
 
 inline HWND MakeChild(HWND parent, int x, int y, int cx, int cy) {
-    return CreateWindowEx(0, ClassName(false), "", WS_CHILD | WS_VISIBLE, x, y, cx, cy, parent, 1,
-                          nullptr);
+    return testsupport::MakeChild(parent, 1, RECT{x, y, x + cx, y + cy}, WS_CHILD | WS_VISIBLE,
+                                  ClassName(false));
 }
 
 // Pixel as 0x00RRGGBB from a window's client area.
@@ -136,21 +108,21 @@ struct MemCanvas {
     }
 };
 
-// Starts at 32 bits per pixel; at the end destroys the test's windows, goes
-// back to 32 bits and checks that every GDI object made was deleted.
-class GdiTest : public ::testing::Test {
+// Starts at 32 bits per pixel with the platform reset (support/TestWindows.h);
+// at the end destroys the test's windows, goes back to 32 bits and checks
+// that every GDI object made was deleted.
+class GdiTest : public testsupport::WindowTest {
 protected:
     void SetUp() override {
         platform::display::SetDepth(32);
+        testsupport::WindowTest::SetUp();
         platform::PumpUntilIdle(2000);
-        Log() = WindowLog{};
+        testsupport::ClearLog();
         baseline_ = GdiLiveTotal();
     }
     void TearDown() override {
-        for (HWND w : platform::core::TopLevelWindows())
-            DestroyWindow(w);
+        testsupport::WindowTest::TearDown();
         platform::PumpUntilIdle(2000);
-        Log() = WindowLog{};
         platform::display::SetDepth(32);
         EXPECT_EQ(GdiLiveTotal(), baseline_) << "GDI objects left behind";
     }

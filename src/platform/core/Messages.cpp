@@ -22,17 +22,18 @@ bool IsDue(DWORD now, DWORD due) {
     return std::int32_t(now - due) >= 0; // the clock wraps after 49 days
 }
 
-// Milliseconds until the first timer comes due (0 when one is), or -1 when
-// none will on its own: no timers, or the clock is frozen (AdvanceClock
-// wakes the queue instead). Caller holds the mutex.
-int MsUntilNextTimer() {
-    if (Core().clock.frozen || Core().timers.list.empty())
+// Milliseconds until the first timer the filter takes comes due (0 when one
+// is), or -1 when none will on its own: no such timer, or the clock is frozen
+// (AdvanceClock wakes the queue instead). Caller holds the mutex.
+int MsUntilNextTimer(HWND filter, bool takesTimers) {
+    if (!takesTimers || Core().clock.frozen)
         return -1;
     DWORD now = Now();
     long long best = LLONG_MAX;
     for (const Timer& t : Core().timers.list)
-        best = std::min<long long>(best, IsDue(now, t.due) ? 0 : (long long)DWORD(t.due - now));
-    return int(std::min<long long>(best, INT_MAX));
+        if (!filter || t.hwnd == filter)
+            best = std::min<long long>(best, IsDue(now, t.due) ? 0 : (long long)DWORD(t.due - now));
+    return best == LLONG_MAX ? -1 : int(std::min<long long>(best, INT_MAX));
 }
 
 // A due timer for the filter, as WM_TIMER; with remove, its next WM_TIMER
@@ -229,7 +230,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         int wait;
         {
             auto lock = Locked();
-            wait = MsUntilNextTimer();
+            wait = MsUntilNextTimer(hwnd, InRange(WM_TIMER, filterMin, filterMax));
         }
         // Posts, input, AdvanceClock and the backend's own events end the
         // wait early; otherwise it lasts until the next timer is due.
@@ -346,7 +347,7 @@ namespace {
 
 enum class PumpEnd { Quit, Stopped, Idle, Timeout };
 
-struct PumpSpec {
+struct PumpPlan {
     // Checked before each message: true ends the loop (a modal loop ended).
     std::function<bool()> stop;
     // The test pump: leaves WM_QUIT queued, returns once idle (waiting for
@@ -356,17 +357,17 @@ struct PumpSpec {
 };
 
 // The one loop. *quitCode receives WM_QUIT's exit code.
-PumpEnd Pump(const PumpSpec& spec, int* quitCode) {
+PumpEnd Pump(const PumpPlan& plan, int* quitCode) {
     using Clock = std::chrono::steady_clock;
     long idleCount = 0;
     bool idleWanted = true;
     for (;;) {
-        if (spec.stop && spec.stop())
+        if (plan.stop && plan.stop())
             return PumpEnd::Stopped;
-        if (spec.untilIdle && Clock::now() >= spec.deadline)
+        if (plan.untilIdle && Clock::now() >= plan.deadline)
             return PumpEnd::Timeout;
         MSG m;
-        if (Retrieve(&m, nullptr, 0, 0, true, !spec.untilIdle)) {
+        if (Retrieve(&m, nullptr, 0, 0, true, !plan.untilIdle)) {
             if (m.message == WM_QUIT) {
                 *quitCode = int(m.wParam);
                 return PumpEnd::Quit;
@@ -393,11 +394,11 @@ PumpEnd Pump(const PumpSpec& spec, int* quitCode) {
             idleWanted = idle && idle(idleCount++);
             continue; // idle work may have queued messages
         }
-        if (!spec.untilIdle) {
+        if (!plan.untilIdle) {
             int wait;
             {
                 auto lock = Locked();
-                wait = MsUntilNextTimer();
+                wait = MsUntilNextTimer(nullptr, true);
             }
             display::ActiveBackend().WaitForEvents(wait);
             idleWanted = true;
@@ -411,7 +412,7 @@ PumpEnd Pump(const PumpSpec& spec, int* quitCode) {
             continue;
         }
         auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(spec.deadline - Clock::now())
+            std::chrono::duration_cast<std::chrono::milliseconds>(plan.deadline - Clock::now())
                 .count();
         if (left <= 0)
             return PumpEnd::Timeout;
@@ -439,13 +440,13 @@ int RunModalLoop(HWND hwnd) {
         }
         Core().modal.frames.push_back(&frame);
     }
-    PumpSpec spec;
-    spec.stop = [&frame, hwnd] {
+    PumpPlan plan;
+    plan.stop = [&frame, hwnd] {
         auto lock = Locked();
         return frame.ended || !LiveWindow(hwnd);
     };
     int quitCode = 0;
-    if (Pump(spec, &quitCode) == PumpEnd::Quit)
+    if (Pump(plan, &quitCode) == PumpEnd::Quit)
         PostQuitMessage(quitCode); // ends this loop; the outer loop sees the quit too
     auto lock = Locked();
     auto& stack = Core().modal.frames;
@@ -491,12 +492,12 @@ bool PumpUntilIdle(int timeoutMs) {
         if (!OnUiThread())
             return false;
     }
-    PumpSpec spec;
-    spec.untilIdle = true;
-    spec.deadline =
+    PumpPlan plan;
+    plan.untilIdle = true;
+    plan.deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     int quitCode = 0;
-    return Pump(spec, &quitCode) == PumpEnd::Idle;
+    return Pump(plan, &quitCode) == PumpEnd::Idle;
 }
 
 int RunMessageLoop() {
@@ -506,7 +507,7 @@ int RunMessageLoop() {
             return -1;
     }
     int quitCode = 0;
-    Pump(PumpSpec{}, &quitCode);
+    Pump(PumpPlan{}, &quitCode);
     return quitCode;
 }
 
