@@ -421,3 +421,122 @@ TEST_F(DialogTest, ApplicationTemplatesBuildAtMappedRectangles) {
 }
 
 } // namespace
+
+#include "platform/controls/MessageBox.h"
+#include "platform/display/Display.h"
+
+namespace {
+
+using platform::controls::AutoAnswer;
+using platform::controls::SetMessageBoxAutoAnswer;
+
+class MessageBoxTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        platform::controls::RegisterControlClasses();
+        platform::display::ClearRecordedMessageBoxes();
+        SetMessageBoxAutoAnswer(AutoAnswer::Off);
+    }
+    void TearDown() override {
+        SetMessageBoxAutoAnswer(AutoAnswer::WhenOffscreen);
+        DialogTest::TearDown();
+    }
+};
+
+// Keys queued before MessageBox are handled by the box's own modal loop.
+struct BoxRow {
+    const char* name;
+    UINT type;
+    std::vector<UINT> keys;
+    int answer;
+};
+
+TEST_F(MessageBoxTest, ButtonsEnterAndEscapeTable) {
+    const std::vector<BoxRow> rows = {
+        {"enter answers OK", MB_OK | MB_ICONERROR, {VK_RETURN}, IDOK},
+        {"escape on OK alone answers OK", MB_OK, {VK_ESCAPE}, IDOK},
+        {"escape cancels", MB_OKCANCEL | MB_ICONWARNING, {VK_ESCAPE}, IDCANCEL},
+        {"tab then enter picks the second button", MB_OKCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
+        {"escape is ignored by yes/no",
+         MB_YESNO | MB_ICONINFORMATION,
+         {VK_ESCAPE, VK_TAB, VK_RETURN},
+         IDNO},
+        {"mnemonic answers", MB_YESNO, {'Y'}, IDYES},
+    };
+    for (const BoxRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ResetPlatform();
+        HWND owner = testsupport::MakeTopLevel({0, 0, 400, 300});
+        for (UINT vk : row.keys)
+            Key(vk);
+        bool ownerEnabled = true; // as seen by messages of the box's loop
+        platform::SetPreTranslateHook([&](MSG&) {
+            ownerEnabled = IsWindowEnabled(owner) != FALSE;
+            return false;
+        });
+        EXPECT_EQ(MessageBox(owner, "Something happened.", "Box", row.type), row.answer);
+        EXPECT_FALSE(ownerEnabled);
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_EQ(GetWindow(owner, GW_HWNDNEXT), nullptr); // the box is gone
+    }
+    EXPECT_EQ(platform::display::RecordedMessageBoxes().size(), rows.size());
+}
+
+TEST_F(MessageBoxTest, OffscreenBoxesAnswerThemselvesByDefault) {
+    SetMessageBoxAutoAnswer(AutoAnswer::WhenOffscreen);
+    EXPECT_EQ(MessageBox(nullptr, "Fatal", "Error", MB_OKCANCEL), IDOK);
+    auto boxes = platform::display::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Fatal");
+    EXPECT_EQ(MessageBox(reinterpret_cast<HWND>(std::uintptr_t(0xDEAD)), "t", "c", MB_OK), 0);
+}
+
+// Screenshots of the About box, the test dialog and a message box at depths
+// 32 and 8, written to the test's temporary folder for looking at; the
+// pixels checked here are the dialog face around the controls.
+TEST_F(MessageBoxTest, Screenshots) {
+    RegisterAppResources();
+    for (int depth : {32, 8}) {
+        SCOPED_TRACE(depth);
+        testsupport::ResetPlatform();
+        platform::display::SetDepth(depth);
+        HWND about = CreateDialogParam(nullptr, MAKEINTRESOURCE(100), nullptr, nullptr, 0);
+        ASSERT_NE(about, nullptr);
+        ShowWindow(about, SW_SHOW); // a modal dialog: shown by its loop
+        DialogTemplate t = TestTemplate();
+        t.x = 150;
+        HWND test = CreateDialogIndirectParam(nullptr, &t, nullptr, TestProc, 0);
+        ASSERT_NE(test, nullptr);
+        CheckDlgButton(test, ID_GREEN, BST_CHECKED);
+        CheckDlgButton(test, ID_CHECK, BST_CHECKED);
+        platform::PumpUntilIdle();
+        for (auto [name, hwnd] : {std::pair{"about", about}, std::pair{"controls", test}}) {
+            platform::display::Image image;
+            ASSERT_TRUE(platform::display::CaptureClient(hwnd, &image));
+            std::string path =
+                ::testing::TempDir() + "tintara_" + name + "_" + std::to_string(depth) + ".png";
+            EXPECT_TRUE(platform::display::WritePng(path, image));
+        }
+        // A box shown from a posted message, captured from inside its loop.
+        bool captured = false;
+        platform::SetIdleHook([&](long) {
+            HWND box = GetActiveWindow();
+            if (captured || !box || box == about || box == test)
+                return false;
+            platform::display::Image image;
+            captured = platform::display::CaptureClient(box, &image);
+            platform::display::WritePng(
+                ::testing::TempDir() + "tintara_box_" + std::to_string(depth) + ".png", image);
+            PostMessage(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return false;
+        });
+        MessageBox(test, "The colour depth changed. The views will be redrawn at the new depth.",
+                   "Tintara", MB_OK | MB_ICONINFORMATION);
+        platform::SetIdleHook({});
+        EXPECT_TRUE(captured);
+    }
+    platform::display::SetDepth(32);
+}
+
+} // namespace

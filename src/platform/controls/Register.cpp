@@ -1,6 +1,8 @@
 #include "platform/controls/Register.h"
 
 #include "platform/controls/Dialog.h"
+#include "platform/controls/MessageBox.h"
+#include "platform/core/Pump.h"
 
 namespace platform::controls {
 namespace {
@@ -25,6 +27,11 @@ void RegisterControlClasses() {
     RegisterOnce(WC_STATIC, StaticProc, sizeof(void*));
     // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER and the dialog's own state.
     RegisterOnce(WC_DIALOG, DefDlgProc, DWLP_USER + 16);
+    static bool handlerInstalled = false;
+    if (!handlerInstalled) {
+        handlerInstalled = true;
+        platform::SetMessageBoxHandler(MessageBoxDialog);
+    }
 }
 
 } // namespace platform::controls
