@@ -470,13 +470,13 @@ TEST_F(MessageBoxTest, ButtonsEnterAndEscapeTable) {
         HWND owner = testsupport::MakeTopLevel({0, 0, 400, 300});
         for (UINT vk : row.keys)
             Key(vk);
-        bool ownerEnabled = true; // as seen by messages of the box's loop
-        platform::SetPreTranslateHook([&](MSG&) {
-            ownerEnabled = IsWindowEnabled(owner) != FALSE;
-            return false;
-        });
         EXPECT_EQ(MessageBox(owner, "Something happened.", "Box", row.type), row.answer);
-        EXPECT_FALSE(ownerEnabled);
+        // Disabled for the box's loop, enabled again before it went.
+        std::vector<WPARAM> enables;
+        for (const testsupport::Received& r : testsupport::Log())
+            if (r.hwnd == owner && r.msg == WM_ENABLE)
+                enables.push_back(r.wParam);
+        EXPECT_EQ(enables, (std::vector<WPARAM>{FALSE, TRUE}));
         EXPECT_TRUE(IsWindowEnabled(owner));
         EXPECT_EQ(GetWindow(owner, GW_HWNDNEXT), nullptr); // the box is gone
     }
