@@ -3,6 +3,7 @@
 // boxes.
 #include "platform/base/Workers.h"
 #include "platform/core/CoreState.h"
+#include "platform/core/Pump.h"
 #include "platform/display/Display.h"
 
 #include <algorithm>
@@ -475,9 +476,25 @@ BOOL EndModalLoop(HWND hwnd, int result) {
 
 // --- Message boxes -------------------------------------------------------------------
 
+namespace {
+platform::MessageBoxHandler& BoxHandler() {
+    static platform::MessageBoxHandler handler;
+    return handler;
+}
+} // namespace
+
+platform::MessageBoxHandler platform::SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::swap(BoxHandler(), handler);
+    return handler;
+}
+
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     if (owner && !IsWindow(owner))
         return 0;
+    if (OnUiThread() && BoxHandler()) {
+        platform::MessageBoxHandler handler = BoxHandler(); // survives a handler change inside
+        return handler(owner, text ? text : "", caption ? caption : "Error", type);
+    }
     return display::ActiveBackend().ShowMessageBox(owner, text ? text : "",
                                                    caption ? caption : "Error", type);
 }

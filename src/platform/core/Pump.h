@@ -27,6 +27,14 @@ using IdleHook = std::function<bool(long count)>;
 PreTranslateHook SetPreTranslateHook(PreTranslateHook hook);
 IdleHook SetIdleHook(IdleHook hook);
 
+// Shows a message box as a window of the program (the controls layer
+// installs one: a modal dialog). MessageBox calls it on the user-interface
+// thread when one is installed; without one, and from other threads, the
+// backend shows the box. Returns the previous handler.
+using MessageBoxHandler =
+    std::function<int(HWND owner, const char* text, const char* caption, UINT type)>;
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
 // The application's loop: pumps until WM_QUIT and returns its exit code.
 int RunMessageLoop();
 

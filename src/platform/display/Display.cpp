@@ -514,6 +514,15 @@ void InstallBackend(std::unique_ptr<Backend> backend) {
     s.backends.push_back(std::move(backend));
 }
 
+bool OffscreenBackendActive() {
+    return dynamic_cast<OffscreenBackend*>(&ActiveBackend()) != nullptr;
+}
+
+void RecordMessageBox(const MessageBoxRecord& box) {
+    std::lock_guard lock(S().boxMu);
+    S().boxes.push_back(box);
+}
+
 std::vector<MessageBoxRecord> RecordedMessageBoxes() {
     std::lock_guard lock(DisplayState().boxMu);
     return DisplayState().boxes;

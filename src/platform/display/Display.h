@@ -186,6 +186,10 @@ struct MessageBoxRecord {
     std::string caption;
     UINT type = 0;
 };
+// Whether the off-screen backend is the active one (no user to answer boxes).
+bool OffscreenBackendActive();
+// Adds a box shown as a window of the program to the record (any thread).
+void RecordMessageBox(const MessageBoxRecord& box);
 std::vector<MessageBoxRecord> RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();
 
