@@ -97,6 +97,9 @@ ATOM RegisterClass(const WNDCLASS* wc);
 // Fails while windows of the class exist.
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
 BOOL GetClassInfo(const char* className, WNDCLASS* wc);
+// The name of the window's class as it was registered, truncated to size - 1
+// characters and terminated; the length copied, 0 for a stale window.
+int GetClassName(HWND hwnd, char* buffer, int size);
 
 // Creates a window. Child windows (WS_CHILD) have a parent and a control id
 // (the id argument); top-level windows may have an owner (the parent

@@ -95,6 +95,17 @@ BOOL GetClassInfo(const char* className, WNDCLASS* wc) {
     return TRUE;
 }
 
+int GetClassName(HWND hwnd, char* buffer, int size) {
+    auto lock = Locked();
+    WindowRec* w = LiveWindow(hwnd);
+    if (!w || !w->cls || !buffer || size <= 0)
+        return 0;
+    std::size_t n = std::min(w->cls->name.size(), std::size_t(size - 1));
+    std::memcpy(buffer, w->cls->name.data(), n);
+    buffer[n] = '\0';
+    return int(n);
+}
+
 // --- Creation and destruction ------------------------------------------------
 
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x,

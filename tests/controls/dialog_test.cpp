@@ -1,0 +1,423 @@
+// Dialogs from templates, the dialog manager's keyboard interface and the
+// button's press tracking, driven through the input path.
+#include "platform/controls/Dialog.h"
+#include "platform/controls/Register.h"
+#include "platform/core/Input.h"
+#include "platform/core/Pump.h"
+#include "platform/res/Resources.h"
+#include "res/AppResources.h"
+#include "support/TestWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::res::DialogItem;
+using platform::res::DialogTemplate;
+
+namespace {
+
+enum : int {
+    ID_NAME_LABEL = 10,
+    ID_APPLY = 11,
+    ID_RED = 20,
+    ID_GREEN = 21,
+    ID_BLUE = 22,
+    ID_CHECK = 30,
+    ID_DISABLED = 31,
+    ID_HIDDEN = 32,
+    ID_GROUPBOX = 40,
+};
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+// Every control kind, in tab order: OK (default), Cancel, a label with a
+// mnemonic, Apply, a group of three automatic radio buttons, a check box, a
+// disabled button and a hidden one (both skipped), a group box.
+DialogTemplate TestTemplate(DWORD extraStyle = WS_VISIBLE) {
+    DialogTemplate t;
+    t.style = WS_POPUP | DS_SETFONT | DS_MODALFRAME | extraStyle;
+    t.caption = "Test";
+    t.fontName = "MS Sans Serif";
+    t.pointSize = 8;
+    t.x = 10;
+    t.y = 10;
+    t.cx = 200;
+    t.cy = 120;
+    auto item = [](int id, const char* cls, const char* text, short x, short y, short cx, short cy,
+                   DWORD style) {
+        return DialogItem{id, cls, text, x, y, cx, cy, kChild | style, 0};
+    };
+    t.items = {
+        item(IDOK, "Button", "OK", 140, 6, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP),
+        item(IDCANCEL, "Button", "Cancel", 140, 24, 50, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        item(ID_NAME_LABEL, "Static", "&Name:", 140, 42, 50, 8, SS_LEFT | WS_GROUP),
+        item(ID_APPLY, "Button", "&Apply", 140, 52, 50, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        item(ID_RED, "Button", "&Red", 16, 18, 60, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP),
+        item(ID_GREEN, "Button", "&Green", 16, 32, 60, 10, BS_AUTORADIOBUTTON),
+        item(ID_BLUE, "Button", "&Blue", 16, 46, 60, 10, BS_AUTORADIOBUTTON),
+        item(ID_CHECK, "Button", "&Check", 16, 70, 60, 10, BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP),
+        item(ID_DISABLED, "Button", "&Off", 16, 84, 60, 14,
+             BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED),
+        item(ID_HIDDEN, "Button", "&Hidden", 80, 84, 50, 14, 0),
+        item(ID_GROUPBOX, "Button", "Colour", 8, 6, 120, 56, BS_GROUPBOX | WS_GROUP),
+    };
+    t.items[9].style = WS_CHILD | BS_PUSHBUTTON | WS_TABSTOP; // not visible
+    return t;
+}
+
+// What the dialog procedure saw.
+struct Seen {
+    std::vector<int> commands; // WM_COMMAND ids with BN_CLICKED
+    int initDialogs = 0;
+    bool ownerEnabledInLoop = true;
+    HWND owner = nullptr;
+    bool endOnCommand = false;
+};
+Seen g_seen;
+
+INT_PTR TestProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        ++g_seen.initDialogs;
+        return TRUE;
+    case WM_COMMAND:
+        if (HIWORD(wp) == BN_CLICKED) {
+            g_seen.commands.push_back(LOWORD(wp));
+            if (g_seen.owner)
+                g_seen.ownerEnabledInLoop = IsWindowEnabled(g_seen.owner) != FALSE;
+            if (g_seen.endOnCommand && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL))
+                EndDialog(dlg, LOWORD(wp));
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void Key(UINT vk, bool alt = false) {
+    platform::InjectKey(vk, true, alt);
+    platform::InjectKey(vk, false, alt);
+}
+
+POINT CentreOf(HWND w) {
+    RECT rc;
+    GetWindowRect(w, &rc);
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+class DialogTest : public testsupport::WindowTest {
+protected:
+    void SetUp() override {
+        testsupport::WindowTest::SetUp();
+        g_seen = Seen{};
+    }
+    // A modeless dialog whose keys go through the dialog manager.
+    HWND Modeless(const DialogTemplate& t) {
+        HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, TestProc, 0);
+        EXPECT_NE(dlg, nullptr);
+        platform::SetPreTranslateHook([dlg](MSG& m) { return IsDialogMessage(dlg, &m) != FALSE; });
+        platform::PumpUntilIdle();
+        return dlg;
+    }
+    DialogTemplate tmpl_ = TestTemplate();
+};
+
+TEST_F(DialogTest, ModelessDialogBuildsControlsInTemplateOrderAtMappedRectangles) {
+    HWND dlg = Modeless(tmpl_);
+    RECT client;
+    GetClientRect(dlg, &client);
+    EXPECT_EQ(client.right, 300);  // 200 * 6 / 4
+    EXPECT_EQ(client.bottom, 195); // 120 * 13 / 8
+    HWND w = GetWindow(dlg, GW_CHILD);
+    for (const DialogItem& item : tmpl_.items) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(GetDlgCtrlID(w), item.id);
+        w = GetWindow(w, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(w, nullptr);
+    // WM_INITDIALOG answered TRUE: the first tab stop has the focus.
+    EXPECT_EQ(g_seen.initDialogs, 1);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDOK));
+    EXPECT_EQ(SendMessage(dlg, DM_GETDEFID, 0, 0), LRESULT(IDOK | (DC_HASDEFID << 16)));
+}
+
+TEST_F(DialogTest, EndDialogOnlyHidesAModelessDialog) {
+    HWND dlg = Modeless(tmpl_);
+    EXPECT_TRUE(EndDialog(dlg, 5));
+    EXPECT_TRUE(IsWindow(dlg));
+    EXPECT_FALSE(IsWindowVisible(dlg));
+    EXPECT_FALSE(EndDialog(testsupport::MakeTopLevel({0, 0, 10, 10}), 1)); // not a dialog
+}
+
+// One row per rule of the dialog manager: start, keys, the focused control
+// and the checked radio button afterwards.
+struct FocusRow {
+    const char* name;
+    int start;
+    std::vector<std::pair<UINT, bool>> keys; // key, with Alt
+    int focused;
+    int checkedRadio; // 0: none
+};
+
+TEST_F(DialogTest, KeyboardNavigationTable) {
+    const std::vector<FocusRow> rows = {
+        {"tab to next tab stop", IDOK, {{VK_TAB, false}}, IDCANCEL, 0},
+        {"tab skips the label", IDCANCEL, {{VK_TAB, false}}, ID_APPLY, 0},
+        {"tab enters the radio group", ID_APPLY, {{VK_TAB, false}}, ID_RED, 0},
+        {"tab skips disabled and hidden, wraps", ID_CHECK, {{VK_TAB, false}}, IDOK, 0},
+        {"arrow down checks the next radio", ID_RED, {{VK_DOWN, false}}, ID_GREEN, ID_GREEN},
+        {"arrows wrap within the group", ID_RED, {{VK_UP, false}}, ID_BLUE, ID_BLUE},
+        {"tab into group lands on the checked radio",
+         ID_APPLY,
+         {{VK_TAB, false},
+          {VK_DOWN, false},
+          {VK_TAB, false},
+          {VK_TAB, false},
+          {VK_TAB, false},
+          {VK_TAB, false},
+          {VK_TAB, false}},
+         ID_GREEN,
+         ID_GREEN},
+        {"alt mnemonic clicks a radio", IDOK, {{'B', true}}, ID_BLUE, ID_BLUE},
+        {"plain mnemonic on a button", ID_RED, {{'A', false}}, ID_APPLY, 0},
+        {"label mnemonic moves to the next control", ID_RED, {{'N', true}}, ID_APPLY, 0},
+        {"disabled control's mnemonic is ignored", ID_RED, {{'O', true}}, ID_RED, 0},
+    };
+    for (const FocusRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ResetPlatform();
+        g_seen = Seen{};
+        HWND dlg = Modeless(tmpl_);
+        SetFocus(GetDlgItem(dlg, row.start));
+        platform::PumpUntilIdle();
+        for (auto [vk, alt] : row.keys)
+            Key(vk, alt);
+        platform::PumpUntilIdle();
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), row.focused);
+        int checked = 0;
+        for (int id : {ID_RED, ID_GREEN, ID_BLUE})
+            if (IsDlgButtonChecked(dlg, id) == BST_CHECKED)
+                checked = checked ? -1 : id;
+        EXPECT_EQ(checked, row.checkedRadio);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+}
+
+TEST_F(DialogTest, ShiftTabGoesBackAndWraps) {
+    HWND dlg = Modeless(tmpl_);
+    platform::InjectKey(VK_SHIFT, true);
+    Key(VK_TAB);
+    platform::InjectKey(VK_SHIFT, false);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, ID_CHECK));
+}
+
+// Enter and Escape: which command reaches the dialog.
+struct CommandRow {
+    const char* name;
+    int start;
+    UINT key;
+    bool disableDefault;
+    std::vector<int> commands;
+};
+
+TEST_F(DialogTest, EnterAndEscapeTable) {
+    const std::vector<CommandRow> rows = {
+        {"enter on a radio clicks the default", ID_RED, VK_RETURN, false, {IDOK}},
+        {"enter on a push button clicks it", IDCANCEL, VK_RETURN, false, {IDCANCEL}},
+        {"enter with a disabled default does nothing", ID_CHECK, VK_RETURN, true, {}},
+        {"escape cancels", ID_APPLY, VK_ESCAPE, false, {IDCANCEL}},
+    };
+    for (const CommandRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ResetPlatform();
+        g_seen = Seen{};
+        HWND dlg = Modeless(tmpl_);
+        if (row.disableDefault)
+            EnableWindow(GetDlgItem(dlg, IDOK), FALSE);
+        SetFocus(GetDlgItem(dlg, row.start));
+        platform::PumpUntilIdle();
+        Key(row.key);
+        platform::PumpUntilIdle();
+        EXPECT_EQ(g_seen.commands, row.commands);
+    }
+}
+
+TEST_F(DialogTest, DefaultLookFollowsAFocusedPushButton) {
+    HWND dlg = Modeless(tmpl_);
+    auto isDef = [&](int id) {
+        return (SendDlgItemMessage(dlg, id, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+    };
+    Key(VK_TAB); // OK -> Cancel
+    platform::PumpUntilIdle();
+    EXPECT_TRUE(isDef(IDCANCEL));
+    EXPECT_FALSE(isDef(IDOK));
+    Key(VK_TAB); // -> Apply
+    Key(VK_TAB); // -> Red: the default look goes back to OK
+    platform::PumpUntilIdle();
+    EXPECT_FALSE(isDef(IDCANCEL));
+    EXPECT_FALSE(isDef(ID_APPLY));
+    EXPECT_TRUE(isDef(IDOK));
+}
+
+TEST_F(DialogTest, CloseBecomesCancel) {
+    HWND dlg = Modeless(tmpl_);
+    SendMessage(dlg, WM_CLOSE, 0, 0);
+    EXPECT_EQ(g_seen.commands, std::vector<int>{IDCANCEL});
+}
+
+TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndReturnsTheResult) {
+    HWND owner = testsupport::MakeTopLevel({0, 0, 400, 300});
+    g_seen.owner = owner;
+    g_seen.endOnCommand = true;
+    Key(VK_TAB); // queued: handled inside the modal loop
+    Key(VK_ESCAPE);
+    INT_PTR result = DialogBoxIndirectParam(nullptr, &tmpl_, owner, TestProc, 0);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(g_seen.ownerEnabledInLoop);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(g_seen.commands, std::vector<int>{IDCANCEL});
+    // The dialog is gone: only the owner is left.
+    EXPECT_EQ(GetWindow(owner, GW_HWNDNEXT), nullptr);
+}
+
+TEST_F(DialogTest, ModalDialogThatCannotBeMadeFailsWithMinusOne) {
+    DialogTemplate bad = tmpl_;
+    bad.items.push_back(DialogItem{99, "NoSuchClass", "", 0, 0, 10, 10, kChild, 0});
+    HWND owner = testsupport::MakeTopLevel({0, 0, 100, 100});
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &bad, owner, TestProc, 0), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(4242), owner, TestProc, 0), -1);
+}
+
+// The press tracker, through a push button: each row is an input sequence
+// and whether it clicked.
+enum class Step { Down, Up, OutMove, InMove, SpaceDown, SpaceUp, Escape, StealCapture };
+struct PressRow {
+    const char* name;
+    std::vector<Step> steps;
+    bool disabled;
+    int clicks;
+};
+
+TEST_F(DialogTest, PressTrackerTable) {
+    const std::vector<PressRow> rows = {
+        {"press and release inside", {Step::Down, Step::Up}, false, 1},
+        {"press, drag out, release", {Step::Down, Step::OutMove, Step::Up}, false, 0},
+        {"press, out, back in, release",
+         {Step::Down, Step::OutMove, Step::InMove, Step::Up},
+         false,
+         1},
+        {"space down and up", {Step::SpaceDown, Step::SpaceUp}, false, 1},
+        {"space, then escape", {Step::SpaceDown, Step::Escape, Step::SpaceUp}, false, 0},
+        {"capture stolen mid-press", {Step::Down, Step::StealCapture, Step::Up}, false, 0},
+        {"press on a disabled button", {Step::Down, Step::Up}, true, 0},
+    };
+    for (const PressRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ResetPlatform();
+        g_seen = Seen{};
+        platform::controls::RegisterControlClasses();
+        HWND parent = testsupport::MakeTopLevel({0, 0, 200, 100});
+        HWND thief = testsupport::MakeChild(parent, 9, {150, 0, 200, 20});
+        HWND button = CreateWindowEx(0, WC_BUTTON, "Push", kChild | BS_PUSHBUTTON, 10, 10, 80, 24,
+                                     parent, 7, nullptr);
+        if (row.disabled)
+            EnableWindow(button, FALSE);
+        SetFocus(button);
+        platform::PumpUntilIdle();
+        POINT in = CentreOf(button), out{120, 80}, at = in;
+        for (Step step : row.steps) {
+            switch (step) {
+            case Step::Down:
+                platform::InjectMouseButton(at, platform::MouseButton::Left, true);
+                break;
+            case Step::Up:
+                platform::InjectMouseButton(at, platform::MouseButton::Left, false);
+                break;
+            case Step::OutMove:
+                platform::InjectMouseMove(at = out);
+                break;
+            case Step::InMove:
+                platform::InjectMouseMove(at = in);
+                break;
+            case Step::SpaceDown:
+                platform::InjectKey(VK_SPACE, true);
+                break;
+            case Step::SpaceUp:
+                platform::InjectKey(VK_SPACE, false);
+                break;
+            case Step::Escape:
+                Key(VK_ESCAPE);
+                break;
+            case Step::StealCapture:
+                platform::PumpUntilIdle();
+                SetCapture(thief);
+                break;
+            }
+            platform::PumpUntilIdle();
+            if (step == Step::Down && !row.disabled) {
+                EXPECT_EQ(GetCapture(), button);
+            }
+        }
+        EXPECT_EQ(testsupport::CountOf(parent, WM_COMMAND), row.clicks);
+        EXPECT_EQ(SendMessage(button, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+        if (GetCapture() == thief)
+            ReleaseCapture();
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+LRESULT StandInProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+// The application's three templates: every control is made, in template
+// order, at its rectangle mapped corner by corner (an icon takes its 32 x 32
+// size). Classes that other parts of the platform provide get stand-ins when
+// they are not registered.
+TEST_F(DialogTest, ApplicationTemplatesBuildAtMappedRectangles) {
+    RegisterAppResources();
+    for (const char* cls : {"SysTabControl32", "msctls_trackbar32", "ComboBox"}) {
+        WNDCLASS wc;
+        if (!GetClassInfo(cls, &wc)) {
+            wc = WNDCLASS{};
+            wc.lpfnWndProc = StandInProc;
+            wc.lpszClassName = cls;
+            RegisterClass(&wc);
+        }
+    }
+    for (int id : {102, 100, 132}) {
+        SCOPED_TRACE(id);
+        const DialogTemplate* t = platform::res::FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr);
+        HWND dlg = CreateDialogIndirectParam(nullptr, t, nullptr, nullptr, 0);
+        ASSERT_NE(dlg, nullptr);
+        HWND w = GetWindow(dlg, GW_CHILD);
+        for (const DialogItem& item : t->items) {
+            ASSERT_NE(w, nullptr);
+            RECT want{item.x, item.y, item.x + item.cx, item.y + item.cy};
+            MapDialogRect(dlg, &want);
+            if (item.className == "Static" && (item.style & SS_TYPEMASK) == SS_ICON) {
+                want.right = want.left + 32;
+                want.bottom = want.top + 32;
+            }
+            RECT got;
+            GetWindowRect(w, &got);
+            MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&got), 2);
+            EXPECT_EQ(got.left, want.left) << item.text;
+            EXPECT_EQ(got.top, want.top) << item.text;
+            EXPECT_EQ(got.right, want.right) << item.text;
+            EXPECT_EQ(got.bottom, want.bottom) << item.text;
+            w = GetWindow(w, GW_HWNDNEXT);
+        }
+        DestroyWindow(dlg);
+    }
+}
+
+} // namespace
