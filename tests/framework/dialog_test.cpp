@@ -379,6 +379,38 @@ TEST_F(DialogTest, ModelessDialogIsOwnedByTheMainWindowAndEndDialogHidesIt) {
     EXPECT_FALSE(CSizeDlg().Create(999)); // no such template
 }
 
+TEST_F(DialogTest, ModelessDialogInsideAModalRunGetsItsKeys) {
+    // Like the application: the modal dialog is the main window and owns a
+    // modeless one, whose Enter and Escape the dialog manager must see.
+    CSizeDlg mainDlg;
+    CStayDlg modeless;
+    theApp.m_pMainWnd = &mainDlg;
+    IdleScript script({
+        [&] {
+            ASSERT_TRUE(modeless.Create(IDD_SIZE));
+            EXPECT_EQ(GetWindow(modeless.m_hWnd, GW_OWNER), mainDlg.m_hWnd);
+            modeless.ShowWindow(SW_SHOW);
+            Click(GetDlgItem(modeless.m_hWnd, IDC_LARGE));
+        },
+        [&] {
+            EXPECT_EQ(GetFocus(), GetDlgItem(modeless.m_hWnd, IDC_LARGE));
+            PressKey(VK_ESCAPE); // the overridden OnCancel: stays
+            PressKey(VK_RETURN); // OK: saved and hidden
+        },
+        [&] {
+            EXPECT_EQ(g_calls, (std::vector<std::string>{"OnCancel"}));
+            EXPECT_TRUE(modeless.IsWindow());
+            EXPECT_FALSE(modeless.IsWindowVisible());
+            EXPECT_EQ(modeless.m_size, 2);
+            EXPECT_TRUE(mainDlg.IsWindowVisible());
+            mainDlg.EndDialog(IDCANCEL);
+        },
+    });
+    EXPECT_EQ(mainDlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(modeless.IsWindow()); // owned windows go with their owner
+    EXPECT_EQ(modeless.m_hWnd, nullptr);
+}
+
 TEST_F(DialogTest, RadioExchangeCountsTheGroupOnly) {
     CSizeDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_SIZE));
