@@ -3,6 +3,8 @@
 //   CObject, CCmdTarget, message maps    MessageMap.h
 //   CWnd and the ON_WM_* entries         Wnd.h
 //   CWinApp and AfxWinMain               WinApp.h
+//   CDialog                              Dialog.h
+//   CDataExchange and the DDX_ functions DataExchange.h
 //   CButton, CStatic, CComboBox ...      Controls.h
 //   CDC, CPaintDC, CClientDC, CPen ...   AfxGdi.h
 //   CString                              CString.h
@@ -14,6 +16,8 @@
 #include "platform/framework/AfxGdi.h"
 #include "platform/framework/CString.h"
 #include "platform/framework/Controls.h"
+#include "platform/framework/DataExchange.h"
+#include "platform/framework/Dialog.h"
 #include "platform/framework/Geometry.h"
 #include "platform/framework/MessageMap.h"
 #include "platform/framework/Thread.h"

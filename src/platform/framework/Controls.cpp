@@ -1,106 +1,184 @@
 #include "platform/framework/Controls.h"
 
-namespace {
+#include <vector>
 
-// The controls' documented message numbers.
-enum : UINT {
-    kBmGetCheck = 0x00F0,
-    kBmSetCheck = 0x00F1,
-    kBmGetState = 0x00F2,
-    kBmSetState = 0x00F3,
-    kBmSetStyle = 0x00F4,
-    kStmSetIcon = 0x0170,
-    kStmGetIcon = 0x0171,
-    kCbAddString = 0x0143,
-    kCbGetCount = 0x0146,
-    kCbGetCurSel = 0x0147,
-    kCbSetCurSel = 0x014E,
-    kTbmGetPos = WM_USER,
-    kTbmGetRangeMin = WM_USER + 1,
-    kTbmGetRangeMax = WM_USER + 2,
-    kTbmSetPos = WM_USER + 5,
-    kTbmSetRangeMin = WM_USER + 7,
-    kTbmSetRangeMax = WM_USER + 8,
-    kTbmSetTicFreq = WM_USER + 20,
-    kTbmSetPageSize = WM_USER + 21,
-    kTcmGetItemCount = 0x1300 + 4,
-    kTcmGetCurSel = 0x1300 + 11,
-    kTcmSetCurSel = 0x1300 + 12,
-};
+namespace {
 
 LRESULT Send(const CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return ::SendMessage(wnd->m_hWnd, message, wParam, lParam);
 }
 
+LPARAM TextParam(const char* text) {
+    return reinterpret_cast<LPARAM>(text);
+}
+
 } // namespace
 
+// --- CButton ------------------------------------------------------------------------
+
 int CButton::GetCheck() const {
-    return int(Send(this, kBmGetCheck));
+    return int(Send(this, BM_GETCHECK));
 }
 void CButton::SetCheck(int nCheck) {
-    Send(this, kBmSetCheck, WPARAM(nCheck));
+    Send(this, BM_SETCHECK, WPARAM(nCheck));
 }
 UINT CButton::GetState() const {
-    return UINT(Send(this, kBmGetState));
+    return UINT(Send(this, BM_GETSTATE));
 }
 void CButton::SetState(BOOL bHighlight) {
-    Send(this, kBmSetState, WPARAM(bHighlight));
+    Send(this, BM_SETSTATE, WPARAM(bHighlight));
 }
 void CButton::SetButtonStyle(UINT nStyle, BOOL bRedraw) {
-    Send(this, kBmSetStyle, WPARAM(nStyle), LPARAM(bRedraw));
+    Send(this, BM_SETSTYLE, WPARAM(nStyle), LPARAM(bRedraw));
 }
+
+// --- CStatic ------------------------------------------------------------------------
 
 HICON CStatic::SetIcon(HICON hIcon) {
-    return reinterpret_cast<HICON>(Send(this, kStmSetIcon, reinterpret_cast<WPARAM>(hIcon)));
+    return reinterpret_cast<HICON>(Send(this, STM_SETICON, reinterpret_cast<WPARAM>(hIcon)));
 }
 HICON CStatic::GetIcon() const {
-    return reinterpret_cast<HICON>(Send(this, kStmGetIcon));
+    return reinterpret_cast<HICON>(Send(this, STM_GETICON));
 }
+
+// --- CComboBox ----------------------------------------------------------------------
 
 int CComboBox::AddString(const char* lpszString) {
-    return int(Send(this, kCbAddString, 0, reinterpret_cast<LPARAM>(lpszString)));
+    return int(Send(this, CB_ADDSTRING, 0, TextParam(lpszString)));
 }
-int CComboBox::GetCurSel() const {
-    return int(Send(this, kCbGetCurSel));
+int CComboBox::InsertString(int nIndex, const char* lpszString) {
+    return int(Send(this, CB_INSERTSTRING, WPARAM(nIndex), TextParam(lpszString)));
 }
-int CComboBox::SetCurSel(int nSelect) {
-    return int(Send(this, kCbSetCurSel, WPARAM(nSelect)));
+int CComboBox::DeleteString(UINT nIndex) {
+    return int(Send(this, CB_DELETESTRING, WPARAM(nIndex)));
+}
+void CComboBox::ResetContent() {
+    Send(this, CB_RESETCONTENT);
 }
 int CComboBox::GetCount() const {
-    return int(Send(this, kCbGetCount));
+    return int(Send(this, CB_GETCOUNT));
 }
+int CComboBox::GetCurSel() const {
+    return int(Send(this, CB_GETCURSEL));
+}
+int CComboBox::SetCurSel(int nSelect) {
+    return int(Send(this, CB_SETCURSEL, WPARAM(nSelect)));
+}
+int CComboBox::GetLBTextLen(int nIndex) const {
+    return int(Send(this, CB_GETLBTEXTLEN, WPARAM(nIndex)));
+}
+int CComboBox::GetLBText(int nIndex, char* lpszText) const {
+    return int(Send(this, CB_GETLBTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(lpszText)));
+}
+void CComboBox::GetLBText(int nIndex, CString& rString) const {
+    rString.Empty();
+    int length = GetLBTextLen(nIndex);
+    if (length < 0)
+        return;
+    std::vector<char> buffer(std::size_t(length) + 1, '\0');
+    if (GetLBText(nIndex, buffer.data()) >= 0)
+        rString = buffer.data();
+}
+int CComboBox::FindString(int nStartAfter, const char* lpszString) const {
+    return int(Send(this, CB_FINDSTRING, WPARAM(nStartAfter), TextParam(lpszString)));
+}
+int CComboBox::SelectString(int nStartAfter, const char* lpszString) {
+    return int(Send(this, CB_SELECTSTRING, WPARAM(nStartAfter), TextParam(lpszString)));
+}
+DWORD_PTR CComboBox::GetItemData(int nIndex) const {
+    return DWORD_PTR(Send(this, CB_GETITEMDATA, WPARAM(nIndex)));
+}
+int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return int(Send(this, CB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData)));
+}
+void CComboBox::ShowDropDown(BOOL bShowIt) {
+    Send(this, CB_SHOWDROPDOWN, WPARAM(bShowIt));
+}
+BOOL CComboBox::GetDroppedState() const {
+    return BOOL(Send(this, CB_GETDROPPEDSTATE));
+}
+
+// --- CSliderCtrl --------------------------------------------------------------------
 
 int CSliderCtrl::GetPos() const {
-    return int(Send(this, kTbmGetPos));
+    return int(Send(this, TBM_GETPOS));
 }
 void CSliderCtrl::SetPos(int nPos) {
-    Send(this, kTbmSetPos, TRUE, nPos);
+    Send(this, TBM_SETPOS, TRUE, nPos);
 }
 void CSliderCtrl::SetRangeMin(int nMin, BOOL bRedraw) {
-    Send(this, kTbmSetRangeMin, WPARAM(bRedraw), nMin);
+    Send(this, TBM_SETRANGEMIN, WPARAM(bRedraw), nMin);
 }
 void CSliderCtrl::SetRangeMax(int nMax, BOOL bRedraw) {
-    Send(this, kTbmSetRangeMax, WPARAM(bRedraw), nMax);
+    Send(this, TBM_SETRANGEMAX, WPARAM(bRedraw), nMax);
+}
+void CSliderCtrl::SetRange(int nMin, int nMax, BOOL bRedraw) {
+    Send(this, TBM_SETRANGE, WPARAM(bRedraw), MAKELPARAM(nMin, nMax));
 }
 int CSliderCtrl::GetRangeMin() const {
-    return int(Send(this, kTbmGetRangeMin));
+    return int(Send(this, TBM_GETRANGEMIN));
 }
 int CSliderCtrl::GetRangeMax() const {
-    return int(Send(this, kTbmGetRangeMax));
+    return int(Send(this, TBM_GETRANGEMAX));
+}
+void CSliderCtrl::GetRange(int& nMin, int& nMax) const {
+    nMin = GetRangeMin();
+    nMax = GetRangeMax();
 }
 void CSliderCtrl::SetTicFreq(int nFreq) {
-    Send(this, kTbmSetTicFreq, WPARAM(nFreq));
+    Send(this, TBM_SETTICFREQ, WPARAM(nFreq));
 }
 int CSliderCtrl::SetPageSize(int nSize) {
-    return int(Send(this, kTbmSetPageSize, 0, nSize));
+    return int(Send(this, TBM_SETPAGESIZE, 0, nSize));
+}
+int CSliderCtrl::GetPageSize() const {
+    return int(Send(this, TBM_GETPAGESIZE));
+}
+int CSliderCtrl::SetLineSize(int nSize) {
+    return int(Send(this, TBM_SETLINESIZE, 0, nSize));
+}
+int CSliderCtrl::GetLineSize() const {
+    return int(Send(this, TBM_GETLINESIZE));
+}
+void CSliderCtrl::ClearTics(BOOL bRedraw) {
+    Send(this, TBM_CLEARTICS, WPARAM(bRedraw));
 }
 
-int CTabCtrl::GetCurSel() const {
-    return int(Send(this, kTcmGetCurSel));
+// --- CTabCtrl -----------------------------------------------------------------------
+
+LONG CTabCtrl::InsertItem(int nItem, TCITEM* pTabCtrlItem) {
+    return LONG(Send(this, TCM_INSERTITEM, WPARAM(nItem), reinterpret_cast<LPARAM>(pTabCtrlItem)));
 }
-int CTabCtrl::SetCurSel(int nItem) {
-    return int(Send(this, kTcmSetCurSel, WPARAM(nItem)));
+LONG CTabCtrl::InsertItem(int nItem, const char* lpszItem) {
+    TCITEM item;
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(lpszItem); // read only by TCM_INSERTITEM
+    return InsertItem(nItem, &item);
+}
+BOOL CTabCtrl::GetItem(int nItem, TCITEM* pTabCtrlItem) const {
+    return BOOL(Send(this, TCM_GETITEM, WPARAM(nItem), reinterpret_cast<LPARAM>(pTabCtrlItem)));
+}
+BOOL CTabCtrl::SetItem(int nItem, TCITEM* pTabCtrlItem) {
+    return BOOL(Send(this, TCM_SETITEM, WPARAM(nItem), reinterpret_cast<LPARAM>(pTabCtrlItem)));
+}
+BOOL CTabCtrl::DeleteItem(int nItem) {
+    return BOOL(Send(this, TCM_DELETEITEM, WPARAM(nItem)));
+}
+BOOL CTabCtrl::DeleteAllItems() {
+    return BOOL(Send(this, TCM_DELETEALLITEMS));
 }
 int CTabCtrl::GetItemCount() const {
-    return int(Send(this, kTcmGetItemCount));
+    return int(Send(this, TCM_GETITEMCOUNT));
+}
+int CTabCtrl::GetCurSel() const {
+    return int(Send(this, TCM_GETCURSEL));
+}
+int CTabCtrl::SetCurSel(int nItem) {
+    return int(Send(this, TCM_SETCURSEL, WPARAM(nItem)));
+}
+BOOL CTabCtrl::GetItemRect(int nItem, RECT* lpRect) const {
+    return BOOL(Send(this, TCM_GETITEMRECT, WPARAM(nItem), reinterpret_cast<LPARAM>(lpRect)));
+}
+void CTabCtrl::AdjustRect(BOOL bLarger, RECT* lpRect) {
+    Send(this, TCM_ADJUSTRECT, WPARAM(bLarger), reinterpret_cast<LPARAM>(lpRect));
 }

@@ -5,6 +5,8 @@
 // behaviour for default processing.
 #pragma once
 
+#include "platform/controls/Controls.h"
+#include "platform/framework/CString.h"
 #include "platform/framework/Wnd.h"
 
 // A push button, check box, radio button or group box.
@@ -27,16 +29,40 @@ public:
     HICON GetIcon() const;
 };
 
+// A combobox. Item indices count from 0; CB_ERR (-1) reports a failure (a
+// bad index) and CB_ERRSPACE (-2) a full list.
 class CComboBox : public CWnd {
 public:
-    // CB_ADDSTRING: the new item's index, or CB_ERR (-1).
+    // CB_ADDSTRING: the new item's index (the end of an unsorted list).
     int AddString(const char* lpszString);
-    // CB_GETCURSEL / CB_SETCURSEL: -1 for no selection; SetCurSel returns
-    // the index selected, or CB_ERR.
-    int GetCurSel() const;
-    int SetCurSel(int nSelect);
+    // CB_INSERTSTRING at nIndex (-1: the end); the index it took.
+    int InsertString(int nIndex, const char* lpszString);
+    // CB_DELETESTRING: the number of items left.
+    int DeleteString(UINT nIndex);
+    // CB_RESETCONTENT: removes every item.
+    void ResetContent();
     // CB_GETCOUNT.
     int GetCount() const;
+    // CB_GETCURSEL / CB_SETCURSEL: -1 for no selection; SetCurSel returns
+    // the index selected, or CB_ERR (which also clears the selection).
+    int GetCurSel() const;
+    int SetCurSel(int nSelect);
+    // CB_GETLBTEXTLEN: the item's length without the terminating zero.
+    int GetLBTextLen(int nIndex) const;
+    // CB_GETLBTEXT into a buffer of GetLBTextLen + 1 characters; the length
+    // copied. The CString form leaves rString empty for a bad index.
+    int GetLBText(int nIndex, char* lpszText) const;
+    void GetLBText(int nIndex, CString& rString) const;
+    // CB_FINDSTRING / CB_SELECTSTRING: the first item after nStartAfter (-1:
+    // from the start) that begins with the text, case-insensitively.
+    int FindString(int nStartAfter, const char* lpszString) const;
+    int SelectString(int nStartAfter, const char* lpszString);
+    // CB_GETITEMDATA / CB_SETITEMDATA: a value kept with each item.
+    DWORD_PTR GetItemData(int nIndex) const;
+    int SetItemData(int nIndex, DWORD_PTR dwItemData);
+    // CB_SHOWDROPDOWN / CB_GETDROPPEDSTATE: the drop-down list.
+    void ShowDropDown(BOOL bShowIt = TRUE);
+    BOOL GetDroppedState() const;
 };
 
 // The trackbar.
@@ -46,16 +72,37 @@ public:
     void SetPos(int nPos);                            // TBM_SETPOS, redrawn
     void SetRangeMin(int nMin, BOOL bRedraw = FALSE); // TBM_SETRANGEMIN
     void SetRangeMax(int nMax, BOOL bRedraw = FALSE); // TBM_SETRANGEMAX
-    int GetRangeMin() const;                          // TBM_GETRANGEMIN
-    int GetRangeMax() const;                          // TBM_GETRANGEMAX
-    void SetTicFreq(int nFreq);                       // TBM_SETTICFREQ
-    int SetPageSize(int nSize);                       // TBM_SETPAGESIZE: the old size
+    // TBM_SETRANGE: both ends at once (each within 16 bits).
+    void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
+    int GetRangeMin() const; // TBM_GETRANGEMIN
+    int GetRangeMax() const; // TBM_GETRANGEMAX
+    void GetRange(int& nMin, int& nMax) const;
+    void SetTicFreq(int nFreq);           // TBM_SETTICFREQ
+    int SetPageSize(int nSize);           // TBM_SETPAGESIZE: the old size
+    int GetPageSize() const;              // TBM_GETPAGESIZE
+    int SetLineSize(int nSize);           // TBM_SETLINESIZE: the old size
+    int GetLineSize() const;              // TBM_GETLINESIZE
+    void ClearTics(BOOL bRedraw = FALSE); // TBM_CLEARTICS
 };
 
-// The tab control. (InsertItem waits for the tab control's item structure.)
+// The tab control.
 class CTabCtrl : public CWnd {
 public:
-    int GetCurSel() const;    // TCM_GETCURSEL: -1 for none
-    int SetCurSel(int nItem); // TCM_SETCURSEL: the previous selection, or -1
-    int GetItemCount() const; // TCM_GETITEMCOUNT
+    // TCM_INSERTITEM: inserts before nItem (nItem past the end appends);
+    // the new tab's index, or -1. The text form inserts a text-only tab.
+    LONG InsertItem(int nItem, TCITEM* pTabCtrlItem);
+    LONG InsertItem(int nItem, const char* lpszItem);
+    // TCM_GETITEM / TCM_SETITEM with the fields that pTabCtrlItem->mask names.
+    BOOL GetItem(int nItem, TCITEM* pTabCtrlItem) const;
+    BOOL SetItem(int nItem, TCITEM* pTabCtrlItem);
+    BOOL DeleteItem(int nItem); // TCM_DELETEITEM
+    BOOL DeleteAllItems();      // TCM_DELETEALLITEMS
+    int GetItemCount() const;   // TCM_GETITEMCOUNT
+    int GetCurSel() const;      // TCM_GETCURSEL: -1 for none
+    int SetCurSel(int nItem);   // TCM_SETCURSEL: the previous selection, or -1
+    // TCM_GETITEMRECT: the tab's rectangle in the control's client area.
+    BOOL GetItemRect(int nItem, RECT* lpRect) const;
+    // TCM_ADJUSTRECT: a window rectangle to its page area (bLarger FALSE) or
+    // a page area to the window rectangle that holds it (bLarger TRUE).
+    void AdjustRect(BOOL bLarger, RECT* lpRect);
 };

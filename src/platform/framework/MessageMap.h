@@ -167,10 +167,9 @@ template <class C, auto F> LRESULT Notify_v_nr(CCmdTarget* t, WPARAM, LPARAM lPa
 #define ON_CONTROL_RANGE(code, idFirst, idLast, memberFxn)                                         \
     {WM_COMMAND, UINT(code), UINT(idFirst), UINT(idLast),                                          \
      &::afx::detail::Cmd_v_id<ThisClass, &ThisClass::memberFxn>},
-// A button's click (BN_CLICKED, 0) and a combobox's selection change
-// (CBN_SELCHANGE, 1).
-#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(0, id, memberFxn)
-#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(1, id, memberFxn)
+// A button's click and a combobox's selection change.
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 
 // WM_NOTIFY from control id with the given code:
 // void fn(NMHDR* pNMHDR, LRESULT* pResult).
