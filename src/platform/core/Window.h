@@ -97,6 +97,10 @@ ATOM RegisterClass(const WNDCLASS* wc);
 // Fails while windows of the class exist.
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
 BOOL GetClassInfo(const char* className, WNDCLASS* wc);
+// Copies the window's class name (as registered) into buffer, cut to size - 1
+// characters and terminated; returns the characters copied, 0 for a stale
+// window or a missing buffer.
+int GetClassName(HWND hwnd, char* buffer, int size);
 
 // Creates a window. Child windows (WS_CHILD) have a parent and a control id
 // (the id argument); top-level windows may have an owner (the parent

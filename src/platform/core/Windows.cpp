@@ -95,6 +95,17 @@ BOOL GetClassInfo(const char* className, WNDCLASS* wc) {
     return TRUE;
 }
 
+int GetClassName(HWND hwnd, char* buffer, int size) {
+    auto lock = Locked();
+    WindowRec* w = LiveWindow(hwnd);
+    if (!w || !w->cls || !buffer || size <= 0)
+        return 0;
+    int n = int(std::min<std::size_t>(w->cls->name.size(), std::size_t(size - 1)));
+    std::memcpy(buffer, w->cls->name.data(), std::size_t(n));
+    buffer[n] = '\0';
+    return n;
+}
+
 // --- Creation and destruction ------------------------------------------------
 
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
