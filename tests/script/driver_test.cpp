@@ -35,7 +35,7 @@ protected:
         SetWindowText(top, kCaption);
         one = MakeChild(top, 1, {10, 10, 110, 60});
         two = MakeChild(top, 2, {10, 100, 210, 180});
-        nested = MakeChild(two, 5, {5, 5, 25, 25});
+        nested = MakeChild(two, 5, {150, 50, 170, 70});
         hidden = MakeChild(top, 3, {250, 10, 290, 30}, WS_CHILD);
         disabled = MakeChild(top, 4, {250, 50, 290, 70}, WS_CHILD | WS_VISIBLE | WS_DISABLED);
         platform::PumpUntilIdle();
@@ -156,11 +156,11 @@ TEST_F(Script, DumpPrintsTheWindowTreeAsSortedJson) {
     auto lines = OutLines();
     ASSERT_EQ(lines.size(), 6u);
     std::string cls = std::string("\"class\": \"") + RecordingClass() + "\"";
-    EXPECT_EQ(lines[0],
-              "{" + cls +
-                  ", \"enabled\": true, \"focused\": false, \"iconic\": false, \"id\": 0, "
-                  "\"rect\": [100, 100, 300, 200], \"text\": \"Driver Test\", "
-                  "\"top\": \"Driver Test\", \"visible\": true}");
+    EXPECT_EQ(lines[0], "{" + cls +
+                            ", \"cursor\": \"arrow\", \"enabled\": true, \"focused\": false, "
+                            "\"iconic\": false, \"id\": 0, "
+                            "\"rect\": [100, 100, 300, 200], \"text\": \"Driver Test\", "
+                            "\"top\": \"Driver Test\", \"visible\": true}");
     // Children follow in z-order (creation order), each with its own children.
     EXPECT_EQ(lines[1],
               "{" + cls +
@@ -170,14 +170,13 @@ TEST_F(Script, DumpPrintsTheWindowTreeAsSortedJson) {
                             ", \"enabled\": true, \"focused\": false, \"id\": 2, \"rect\": [10, "
                             "100, 200, 80], \"text\": \"say \\\"hi\\\"\\n\\\\ \\u0001 caf\xC3\xA9 "
                             "\xEF\xBF\xBD\", \"top\": \"Driver Test\", \"visible\": true}");
-    EXPECT_NE(lines[3].find("\"id\": 5, \"rect\": [15, 105, 20, 20]"), std::string::npos)
+    EXPECT_NE(lines[3].find("\"id\": 5, \"rect\": [160, 150, 20, 20]"), std::string::npos)
         << lines[3];
     EXPECT_NE(lines[4].find("\"id\": 3,"), std::string::npos);
     EXPECT_NE(lines[4].find("\"visible\": false"), std::string::npos);
-    // The click on the disabled control went to its parent; the cursor is
-    // over the disabled control, which names it.
-    EXPECT_NE(lines[5].find("\"cursor\": \"arrow\", \"enabled\": false"), std::string::npos)
-        << lines[5];
+    // The click on the disabled control went to its parent, and so does the
+    // cursor: the window under it is the one that sets its shape.
+    EXPECT_NE(lines[5].find("{" + cls + ", \"enabled\": false"), std::string::npos) << lines[5];
     EXPECT_EQ(CountOf(top, WM_LBUTTONDOWN), 1);
 
     // Without a window: every top-level window, top first.
@@ -210,26 +209,26 @@ TEST_F(Script, TheFirstLineThatCannotBeCarriedOutStopsTheScript) {
         const char* error;
         int clicks; // clicks on control 1 before the script stopped
     };
+    SIZE screen = display::ScreenSize();
+    std::string size = std::to_string(screen.cx) + " x " + std::to_string(screen.cy) + ")\n";
+    std::string offLeft =
+        "line 1: point -500 0 of \"Driver Test\" control 1 lies outside the screen (-390 110 of " +
+        size;
+    std::string offRight = "line 1: point 5000 0 of \"Driver Test\" control 1 lies outside the "
+                           "screen (5110 110 of " +
+                           size;
     const Case cases[] = {
         {"click \"Driver Test\" 1\nclick Nope 1\nclick \"Driver Test\" 1\n",
          "line 2: no window \"Nope\"\n", 1},
         {"click \"Driver Test\" 99\n", "line 1: window \"Driver Test\" has no control 99\n", 0},
-        {"click \"Driver Test\" 1 -500 0\n",
-         "line 1: point -500 0 of \"Driver Test\" control 1 lies outside the screen (-390 110 of "
-         "1024 x 768)\n",
-         0},
-        {"drag \"Driver Test\" 1 0 0 5000 0\n",
-         "line 1: point 5000 0 of \"Driver Test\" control 1 lies outside the screen (5110 110 of "
-         "1024 x 768)\n",
-         0},
+        {"click \"Driver Test\" 1 -500 0\n", offLeft.c_str(), 0},
+        {"drag \"Driver Test\" 1 0 0 5000 0\n", offRight.c_str(), 0},
         // A line that does not parse stops the script before it starts.
         {"click \"Driver Test\" 1\nbogus\n", "line 2: unknown command 'bogus'\n", 0},
         {"shot \"Driver Test\" /nonexistent-dir/x.png\n",
          "line 1: cannot write '/nonexistent-dir/x.png': ", 0},
     };
-    SIZE screen = display::ScreenSize();
-    ASSERT_EQ(screen.cx, 1024);
-    ASSERT_EQ(screen.cy, 768);
+    ASSERT_LT(screen.cx, 5110);
     for (const auto& c : cases) {
         ClearLog();
         EXPECT_EQ(Run(c.script), 1) << c.script;
