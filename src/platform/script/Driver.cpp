@@ -359,8 +359,12 @@ std::string Driver::Key(const KeyChord& key) {
         InjectKey(VK_CONTROL, true);
     if (key.shift)
         InjectKey(VK_SHIFT, true);
+    if (key.alt) // held like a user's Alt, so GetKeyState(VK_MENU) sees it
+        InjectKey(VK_MENU, true, true);
     InjectKey(key.vk, true, key.alt);
     InjectKey(key.vk, false, key.alt);
+    if (key.alt)
+        InjectKey(VK_MENU, false, true);
     if (key.shift)
         InjectKey(VK_SHIFT, false);
     if (key.ctrl)

@@ -49,6 +49,8 @@ public:
     // Press at from, steps moves evenly spaced towards to (the last at to),
     // release at to; the queue is pumped after each event.
     std::string Drag(const std::string& win, int id, POINT from, POINT to, int steps);
+    // Ctrl, Shift and Alt go down in that order before the key and up in
+    // reverse order after it; with Alt the key is a system key.
     std::string Key(const KeyChord& key);
     // UTF-8 text, one WM_CHAR per code point.
     std::string Type(const std::string& text);
