@@ -123,6 +123,14 @@ TEST_F(Script, DragDeliversEveryStepToTheCapture) {
                                {WM_MOUSEMOVE, MAKELPARAM(250, 50)},
                                {WM_LBUTTONUP, MAKELPARAM(250, 50)}}));
     EXPECT_EQ(GetCapture(), nullptr);
+
+    // The C++ interface, outside any loop, gives the same events.
+    ClearLog();
+    Driver driver(out);
+    EXPECT_EQ(driver.Drag(kCaption, 2, {10, 10}, {250, 50}, 4), "");
+    EXPECT_EQ(driver.Wait(), "");
+    EXPECT_EQ(MouseOf(two).size(), 6u);
+    EXPECT_EQ(MouseOf(two).back(), std::make_pair(UINT(WM_LBUTTONUP), MAKELPARAM(250, 50)));
 }
 
 TEST_F(Script, KeysAndTextReachTheFocusWindow) {

@@ -330,25 +330,42 @@ std::string Driver::Release(const std::string& win, int id, POINT pt, Button but
     return {};
 }
 
-std::string Driver::Drag(const std::string& win, int id, POINT from, POINT to, int steps) {
+std::string Driver::BeginDrag(const std::string& win, int id, POINT from, POINT to, int steps,
+                              DragState* drag) {
     if (steps < 1)
         return "bad number of steps " + std::to_string(steps);
     // Map both ends first: a drag that cannot finish does not start.
-    POINT a{}, b{};
-    if (auto e = MapPoint(win, id, &from, &a); !e.empty())
+    DragState d;
+    if (auto e = MapPoint(win, id, &from, &d.from); !e.empty())
         return e;
-    if (auto e = MapPoint(win, id, &to, &b); !e.empty())
+    if (auto e = MapPoint(win, id, &to, &d.to); !e.empty())
         return e;
-    BeforePress(false);
-    InjectMouseButton(a, MouseButton::Left, true);
-    PumpUntilIdle(waitTimeoutMs_);
-    for (int i = 1; i <= steps; ++i) {
-        long long dx = (long long)(b.x - a.x) * i / steps;
-        long long dy = (long long)(b.y - a.y) * i / steps;
-        InjectMouseMove(POINT{LONG(a.x + dx), LONG(a.y + dy)});
-        PumpUntilIdle(waitTimeoutMs_);
+    d.steps = steps;
+    *drag = d;
+    return {};
+}
+
+bool Driver::DragStep(DragState* d) {
+    if (d->next == 0) {
+        BeforePress(false);
+        InjectMouseButton(d->from, MouseButton::Left, true);
+    } else if (d->next <= d->steps) {
+        long long dx = (long long)(d->to.x - d->from.x) * d->next / d->steps;
+        long long dy = (long long)(d->to.y - d->from.y) * d->next / d->steps;
+        InjectMouseMove(POINT{LONG(d->from.x + dx), LONG(d->from.y + dy)});
+    } else {
+        InjectMouseButton(d->to, MouseButton::Left, false);
     }
-    InjectMouseButton(b, MouseButton::Left, false);
+    ++d->next;
+    return d->next <= d->steps + 1;
+}
+
+std::string Driver::Drag(const std::string& win, int id, POINT from, POINT to, int steps) {
+    DragState d;
+    if (auto e = BeginDrag(win, id, from, to, steps, &d); !e.empty())
+        return e;
+    while (DragStep(&d))
+        PumpUntilIdle(waitTimeoutMs_);
     return {};
 }
 

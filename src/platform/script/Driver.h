@@ -18,8 +18,10 @@
 // it goes wherever the platform sends it, and is no error.
 //
 // Each input method only queues its events; they take effect when the queue
-// is pumped (by the caller's loop, or Wait). Drag pumps between its steps, so
-// that each move reaches the windows on its own. Two presses of single
+// is pumped (by the caller's loop, or Wait). Drag pumps (as Wait does)
+// between its steps, so that each move reaches the windows on its own; the
+// Runner instead gives each step its own turn of the loop (BeginDrag,
+// DragStep). Two presses of single
 // clicks never merge into a double-click: when the earlier press is within
 // the double-click time, the message clock is moved on past it first.
 //
@@ -47,8 +49,20 @@ public:
     std::string Move(const std::string& win, int id, POINT pt);
     std::string Release(const std::string& win, int id, POINT pt, Button button);
     // Press at from, steps moves evenly spaced towards to (the last at to),
-    // release at to; the queue is pumped after each event.
+    // release at to; the queue is pumped after each event but the last.
     std::string Drag(const std::string& win, int id, POINT from, POINT to, int steps);
+
+    // A drag one event at a time: BeginDrag maps both ends (an error starts
+    // nothing); each DragStep queues the next event (the press, a move, the
+    // release) and returns whether more follow.
+    struct DragState {
+        POINT from, to; // screen coordinates
+        int steps = 1;
+        int next = 0;
+    };
+    std::string BeginDrag(const std::string& win, int id, POINT from, POINT to, int steps,
+                          DragState* drag);
+    bool DragStep(DragState* drag);
     // Ctrl, Shift and Alt go down in that order before the key and up in
     // reverse order after it; with Alt the key is a system key.
     std::string Key(const KeyChord& key);

@@ -51,6 +51,7 @@ void Runner::ProgramEnded() {
 void Runner::Finish(int status, std::string error) {
     finished_ = true;
     waiting_ = false;
+    dragging_ = false;
     status_ = status;
     error_ = std::move(error);
     if (!error_.empty())
@@ -83,6 +84,12 @@ bool Runner::OnIdle() {
         WaitForWorkers(5);
         return true;
     }
+    if (dragging_) {
+        dragging_ = driver_.DragStep(&drag_);
+        if (!dragging_)
+            ++next_;
+        return true;
+    }
     if (next_ >= commands_.size()) {
         Finish(0, {});
         return false;
@@ -92,6 +99,15 @@ bool Runner::OnIdle() {
         waiting_ = true;
         waitDeadline_ =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(driver_.WaitTimeout());
+        return true;
+    }
+    if (c.op == Op::Drag) {
+        std::string error = driver_.BeginDrag(c.window, c.id, c.pt, c.pt2, c.steps, &drag_);
+        if (!error.empty()) {
+            Finish(1, "line " + std::to_string(c.line) + ": " + error);
+            return false;
+        }
+        dragging_ = true;
         return true;
     }
     if (c.op == Op::Quit) {

@@ -4,8 +4,8 @@
 // (through the pump's idle hook, platform/core/Pump.h), so the windows handle
 // each command's input before the next command runs, and a command that
 // opens a modal dialog does not block the script: the dialog's loop carries
-// it on. `wait` lets the loops run until no worker thread runs either, up to
-// the driver's wait timeout.
+// it on. A drag takes one turn per event. `wait` lets the loops run until no worker thread runs
+// either, up to the driver's wait timeout.
 //
 // The script ends at its end or at `quit` (status 0), or at the first command
 // that cannot be carried out (status 1, with "line N: ..." written to the
@@ -62,7 +62,9 @@ private:
     bool installed_ = false;
     bool running_ = false; // a command is being carried out
     bool finished_ = false;
-    bool waiting_ = false; // inside `wait`
+    bool waiting_ = false;  // inside `wait`
+    bool dragging_ = false; // inside `drag`, one event per turn
+    Driver::DragState drag_;
     std::chrono::steady_clock::time_point waitDeadline_;
     std::size_t next_ = 0;
     int status_ = 0;
