@@ -274,12 +274,16 @@ std::string Driver::MapPoint(const std::string& win, int id, const POINT* pt, PO
 }
 
 void Driver::BeforePress(bool secondOfDouble) {
+    // Kept for every driver: a press of one driver must not complete a
+    // double-click with the press of another.
+    static bool pressed = false;
+    static DWORD lastPress = 0;
     DWORD now = GetTickCount();
     UINT dbl = GetDoubleClickTime();
-    if (!secondOfDouble && pressed_ && now - lastPress_ <= dbl)
-        AdvanceClock(dbl - (now - lastPress_) + 1);
-    pressed_ = true;
-    lastPress_ = GetTickCount();
+    if (!secondOfDouble && pressed && now - lastPress <= dbl)
+        AdvanceClock(dbl - (now - lastPress) + 1);
+    pressed = true;
+    lastPress = GetTickCount();
 }
 
 std::string Driver::Depth(int bitsPerPixel) {

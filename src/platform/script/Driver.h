@@ -99,8 +99,6 @@ private:
 
     std::ostream& out_;
     int waitTimeoutMs_ = 10000;
-    bool pressed_ = false;
-    DWORD lastPress_ = 0;
 };
 
 // One window as `dump` prints it: a JSON object with sorted keys.
