@@ -1,5 +1,5 @@
 // The default handling of window messages.
-#include "platform/controls/Controls.h"
+#include "platform/core/Window.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/NonClient.h"
 #include "platform/display/Display.h"

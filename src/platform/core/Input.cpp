@@ -1,6 +1,6 @@
 // The input path: raw events, hit testing, mouse activation, capture,
 // double-clicks, keyboard focus, activation and cursors.
-#include "platform/controls/Controls.h"
+#include "platform/core/Window.h"
 #include "platform/core/CoreState.h"
 #include "platform/display/Display.h"
 

@@ -3,7 +3,7 @@
 // commands.
 #include "platform/core/NonClient.h"
 
-#include "platform/controls/Controls.h"
+#include "platform/core/Window.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Metrics.h"
 #include "platform/display/Display.h"

@@ -1,6 +1,6 @@
 // Update regions, window contexts, and what the window side tells the
 // display about windows.
-#include "platform/controls/Controls.h"
+#include "platform/core/Window.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Internal.h"
 #include "platform/display/DisplayInternal.h"

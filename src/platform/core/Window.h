@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/core/WindowMessages.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
