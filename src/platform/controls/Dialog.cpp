@@ -1,4 +1,5 @@
 #include "platform/controls/Dialog.h"
+#include "platform/core/NonClient.h"
 
 #include "platform/controls/DialogManager.h"
 #include "platform/controls/Register.h"
@@ -53,10 +54,12 @@ int DpiScale(int points) {
     return (points * 96 + 36) / 72;
 }
 
-// The window rectangle of a dialog whose client area is clientRc. Windows
-// have no non-client area yet, so the two are the same.
-RECT DialogWindowRect(const RECT& clientRc, DWORD /*style*/, DWORD /*exStyle*/) {
-    return clientRc;
+// The window rectangle of a dialog whose client area is clientRc: the client
+// area grown by the frame and caption its styles give.
+RECT DialogWindowRect(const RECT& clientRc, DWORD style, DWORD exStyle) {
+    RECT rc = clientRc;
+    AdjustWindowRectEx(&rc, style, FALSE, exStyle);
+    return rc;
 }
 
 LRESULT OnGetDefId(HWND dialog, DialogState* s) {

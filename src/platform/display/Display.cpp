@@ -519,8 +519,8 @@ bool OffscreenBackendActive() {
 }
 
 void RecordMessageBox(const MessageBoxRecord& box) {
-    std::lock_guard lock(S().boxMu);
-    S().boxes.push_back(box);
+    std::lock_guard lock(DisplayState().boxMu);
+    DisplayState().boxes.push_back(box);
 }
 
 std::vector<MessageBoxRecord> RecordedMessageBoxes() {
