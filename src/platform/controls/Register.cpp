@@ -2,6 +2,8 @@
 
 #include "platform/controls/Dialog.h"
 #include "platform/controls/MessageBox.h"
+#include "platform/controls/TabControl.h"
+#include "platform/controls/Trackbar.h"
 #include "platform/core/Pump.h"
 
 namespace platform::controls {
@@ -27,6 +29,8 @@ void RegisterControlClasses() {
     RegisterOnce(WC_STATIC, StaticProc, sizeof(void*));
     // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER and the dialog's own state.
     RegisterOnce(WC_DIALOG, DefDlgProc, DWLP_USER + 16);
+    RegisterTabControlClass();
+    RegisterTrackbarClass();
     static bool handlerInstalled = false;
     if (!handlerInstalled) {
         handlerInstalled = true;

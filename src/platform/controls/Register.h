@@ -1,5 +1,5 @@
-// Registration of the standard control classes (Button, Static and the
-// dialog class) on first use.
+// Registration of the standard control classes (Button, Static, the tab
+// control, the trackbar and the dialog class) on first use.
 #pragma once
 
 #include "platform/core/Window.h"
