@@ -1,6 +1,7 @@
 // CString and the geometry classes.
 #include "platform/framework/CString.h"
 #include "platform/framework/Geometry.h"
+#include "platform/res/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,24 @@ TEST(CStringTest, BuildsComparesAndIndexesSafely) {
     EXPECT_EQ(s, "G -  &Red");
     s.Empty();
     EXPECT_TRUE(s.IsEmpty());
+}
+
+TEST(CStringTest, LoadStringReadsStringsOfAnyLengthAndKeepsTheTextOnFailure) {
+    platform::res::ResourceTable table;
+    table.strings[101] = "&About Tintara...";
+    table.strings[7] = std::string(1000, 'x'); // longer than the first buffer
+    table.strings[8] = "";
+    platform::res::SetResources(table);
+
+    CString s("keep");
+    EXPECT_TRUE(s.LoadString(101));
+    EXPECT_STREQ(s, "&About Tintara...");
+    EXPECT_TRUE(s.LoadString(7));
+    EXPECT_EQ(std::string(s), std::string(1000, 'x'));
+    s = "keep";
+    EXPECT_FALSE(s.LoadString(8)); // empty
+    EXPECT_FALSE(s.LoadString(9)); // missing
+    EXPECT_STREQ(s, "keep");
 }
 
 TEST(GeometryTest, RectanglesExcludeRightAndBottom) {

@@ -15,6 +15,7 @@
 #include "platform/framework/Geometry.h"
 #include "platform/framework/MessageMap.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/res/Resources.h"
 
 #include <cstddef>
 
@@ -153,6 +154,8 @@ public:
     BOOL Ellipse(const RECT* lpRect);
     COLORREF SetPixel(int x, int y, COLORREF crColor) { return ::SetPixel(m_hDC, x, y, crColor); }
     COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
+    BOOL DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+    BOOL DrawIcon(POINT point, HICON hIcon) { return ::DrawIcon(m_hDC, point.x, point.y, hIcon); }
     BOOL DrawEdge(RECT* lpRect, UINT nEdge, UINT nFlags) {
         return ::DrawEdge(m_hDC, lpRect, nEdge, nFlags);
     }

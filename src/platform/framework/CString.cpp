@@ -1,5 +1,7 @@
 #include "platform/framework/CString.h"
 
+#include "platform/res/Resources.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -73,4 +75,21 @@ void CString::AppendFormat(const char* format, ...) {
     if (FormatInto(&text, format, args))
         m_str += text;
     va_end(args);
+}
+
+BOOL CString::LoadString(UINT nID) {
+    // String resources have no stated limit: grow the buffer until the text
+    // fits with room to spare.
+    std::string buffer(256, '\0');
+    for (;;) {
+        const int n =
+            ::LoadString(platform::res::AppInstance(), nID, buffer.data(), int(buffer.size()));
+        if (n <= 0)
+            return FALSE;
+        if (std::size_t(n) + 1 < buffer.size()) {
+            m_str.assign(buffer.data(), std::size_t(n));
+            return TRUE;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }

@@ -6,6 +6,8 @@
 // arguments as (const char*) or GetString(), never as the object itself.
 #pragma once
 
+#include "platform/base/Types.h"
+
 #include <concepts>
 #include <cstdarg>
 #include <string>
@@ -32,6 +34,9 @@ public:
     int GetLength() const { return int(m_str.size()); }
     bool IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }
+    // Replaces the text with string resource nID of the application; FALSE
+    // (and the text unchanged) when there is no such string or it is empty.
+    BOOL LoadString(UINT nID);
 
     const char* GetString() const { return m_str.c_str(); }
     operator const char*() const { return m_str.c_str(); }

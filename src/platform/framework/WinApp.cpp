@@ -1,5 +1,7 @@
 #include "platform/framework/WinApp.h"
 
+#include "platform/res/Resources.h"
+
 #include "platform/framework/AfxGdi.h"
 
 #include <climits>
@@ -125,4 +127,8 @@ int AfxWinMain(int argc, char** argv) {
     CWnd::DeleteTempMap();
     CGdiObject::DeleteTempMap();
     return code;
+}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+    return ::LoadIcon(platform::res::AppInstance(), MAKEINTRESOURCE(nIDResource));
 }

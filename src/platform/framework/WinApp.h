@@ -62,6 +62,8 @@ public:
     // programs that ask for it. Always TRUE.
     BOOL Enable3dControls() { return TRUE; }
     BOOL Enable3dControlsStatic() { return TRUE; }
+    // Icon resource nIDResource of the application (shared: never destroyed).
+    HICON LoadIcon(UINT nIDResource) const;
 
     // The help command (ID_HELP): asks the main window's WinHelp.
     afx_msg void OnHelp();

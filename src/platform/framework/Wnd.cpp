@@ -1,5 +1,7 @@
 #include "platform/framework/Wnd.h"
 
+#include "platform/core/NonClient.h"
+
 #include "platform/framework/WinApp.h"
 
 #include <memory>
@@ -413,3 +415,7 @@ std::size_t TemporaryWindowCount() {
     return Maps().temporary.size();
 }
 } // namespace afx
+
+BOOL CWnd::IsIconic() const {
+    return ::IsIconic(m_hWnd);
+}

@@ -127,6 +127,8 @@ public:
 
     // Sends WM_SETICON (big or small icon); returns the icon set before.
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    // Whether the window is minimised.
+    BOOL IsIconic() const;
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return ::SendMessage(m_hWnd, message, wParam, lParam);
