@@ -1,6 +1,7 @@
 #include "platform/controls/Register.h"
 
 #include "platform/controls/Dialog.h"
+#include "platform/controls/Menu.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/controls/TabControl.h"
 #include "platform/controls/Trackbar.h"
@@ -31,6 +32,8 @@ void RegisterControlClasses() {
     RegisterOnce(WC_DIALOG, DefDlgProc, DWLP_USER + 16);
     RegisterTabControlClass();
     RegisterTrackbarClass();
+    // The popup menu class, and the system menu's opener in the core.
+    RegisterMenuClass();
     static bool handlerInstalled = false;
     if (!handlerInstalled) {
         handlerInstalled = true;
