@@ -93,24 +93,22 @@ TEST_F(PopupLoopTest, MouseReleaseOnItemChooses) {
     // Press and release on Paste.
     EXPECT_EQ(Track({[this] { Click(ItemCentre(menu, 5)); }}), 104u);
     // A release on a grayed item or the separator does nothing.
-    EXPECT_EQ(Track({[this] { Click(ItemCentre(menu, 2)); },
-                     [this] { Click(ItemCentre(menu, 1)); },
+    EXPECT_EQ(Track({[this] { Click(ItemCentre(menu, 2)); }, [this] { Click(ItemCentre(menu, 1)); },
                      [this] { Click(ItemCentre(menu, 4)); }, [] { Key(VK_ESCAPE); }}),
               0u);
     // Press on one item, drag to another, release there.
     EXPECT_EQ(Track({[this] {
-                  platform::InjectMouseButton(ItemCentre(menu, 0), MouseButton::Left, true);
-              },
+                         platform::InjectMouseButton(ItemCentre(menu, 0), MouseButton::Left, true);
+                     },
                      [this] { platform::InjectMouseMove(ItemCentre(menu, 6)); },
                      [this] {
-                         platform::InjectMouseButton(ItemCentre(menu, 6), MouseButton::Left,
-                                                     false);
+                         platform::InjectMouseButton(ItemCentre(menu, 6), MouseButton::Left, false);
                      }}),
               105u);
     // Hovering makes an item hot for the keyboard.
-    EXPECT_EQ(Track({[this] { platform::InjectMouseMove(ItemCentre(menu, 3)); },
-                     [] { Key(VK_RETURN); }}),
-              102u);
+    EXPECT_EQ(
+        Track({[this] { platform::InjectMouseMove(ItemCentre(menu, 3)); }, [] { Key(VK_RETURN); }}),
+        102u);
     // The right button works too.
     EXPECT_EQ(Track({[this] { Click(ItemCentre(menu, 0), MouseButton::Right); }}), 100u);
 }
@@ -176,11 +174,10 @@ TEST_F(PopupLoopTest, BadArgumentsFailAtOnce) {
     BOOL nested = TRUE;
     HMENU m = menu;
     HWND o = owner;
-    EXPECT_EQ(Track({[&nested, m, o] {
-                         nested = TrackPopupMenu(m, TPM_RETURNCMD, 0, 0, 0, o, nullptr);
-                     },
-                     [] { Key(VK_ESCAPE); }}),
-              0u);
+    EXPECT_EQ(
+        Track({[&nested, m, o] { nested = TrackPopupMenu(m, TPM_RETURNCMD, 0, 0, 0, o, nullptr); },
+               [] { Key(VK_ESCAPE); }}),
+        0u);
     EXPECT_EQ(nested, FALSE);
 }
 

@@ -83,8 +83,9 @@ void PruneSystemMenus() {
     auto& menus = SystemMenus();
     for (auto it = menus.begin(); it != menus.end();) {
         if (!IsWindow(it->first)) {
-            DestroyMenu(it->second);
+            HMENU menu = it->second;
             it = menus.erase(it);
+            DestroyMenu(menu);
         } else {
             ++it;
         }
@@ -94,7 +95,9 @@ void PruneSystemMenus() {
 void UpdateSystemMenu(HWND hwnd, HMENU menu) {
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
     bool iconic = IsIconic(hwnd) != FALSE;
-    auto set = [&](UINT id, bool enabled) { EnableMenuItem(menu, id, enabled ? MF_ENABLED : MF_GRAYED); };
+    auto set = [&](UINT id, bool enabled) {
+        EnableMenuItem(menu, id, enabled ? MF_ENABLED : MF_GRAYED);
+    };
     set(SC_RESTORE, iconic);
     set(SC_MOVE, !iconic);
     set(SC_SIZE, (style & WS_THICKFRAME) && !iconic);
@@ -104,7 +107,7 @@ void UpdateSystemMenu(HWND hwnd, HMENU menu) {
 
 // --- The menu window ---------------------------------------------------------
 
-constexpr int kBorder = 3;     // raised edge and a pixel of menu colour
+constexpr int kBorder = 3;       // raised edge and a pixel of menu colour
 constexpr int kCheckColumn = 17; // left of the text: the check mark
 constexpr int kRightMargin = 17;
 constexpr int kAccelGap = 16;
@@ -317,8 +320,8 @@ UINT Track(HMENU menu, UINT flags, POINT at, bool keyboard) {
     // The loop works on a copy: the owner may change the menu meanwhile.
     MenuData copy = *data;
     platform::controls::RegisterMenuClass();
-    HWND hwnd = CreateWindowEx(WS_EX_TOPMOST, WC_POPUPMENU, "", WS_POPUP, 0, 0, 1, 1, nullptr,
-                               0, nullptr);
+    HWND hwnd =
+        CreateWindowEx(WS_EX_TOPMOST, WC_POPUPMENU, "", WS_POPUP, 0, 0, 1, 1, nullptr, 0, nullptr);
     if (!hwnd)
         return 0;
     MenuWindow window(copy, hwnd);
@@ -362,8 +365,7 @@ void OpenSystemMenu(HWND hwnd, POINT screenPt, bool keyboard) {
         return;
     UINT id = Track(menu, TPM_LEFTALIGN | TPM_TOPALIGN, screenPt, keyboard);
     if (id && IsWindow(hwnd))
-        PostMessage(hwnd, WM_SYSCOMMAND, id,
-                    keyboard ? 0 : MAKELPARAM(screenPt.x, screenPt.y));
+        PostMessage(hwnd, WM_SYSCOMMAND, id, keyboard ? 0 : MAKELPARAM(screenPt.x, screenPt.y));
 }
 
 } // namespace

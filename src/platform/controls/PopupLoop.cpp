@@ -84,8 +84,8 @@ void Mouse(Loop& loop, const MSG& msg) {
     }
     RECT client{};
     GetClientRect(loop.popup, &client);
-    bool inside = pt.x >= client.left && pt.x < client.right && pt.y >= client.top &&
-                  pt.y < client.bottom;
+    bool inside =
+        pt.x >= client.left && pt.x < client.right && pt.y >= client.top && pt.y < client.bottom;
     int row = inside ? loop.rows->RowAt(pt) : -1;
     if (row >= 0 && !loop.rows->Selectable(row))
         row = -1;
