@@ -379,8 +379,9 @@ LRESULT StandInProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // The application's three templates: every control is made, in template
 // order, at its rectangle mapped corner by corner (an icon takes its 32 x 32
-// size). Classes that other parts of the platform provide get stand-ins when
-// they are not registered.
+// size; a drop-down combobox is one line high when closed: the dialog font's
+// 13-pixel height + 8). Classes that other parts of the platform provide get
+// stand-ins when they are not registered.
 TEST_F(DialogTest, ApplicationTemplatesBuildAtMappedRectangles) {
     RegisterAppResources();
     for (const char* cls : {"SysTabControl32", "msctls_trackbar32", "ComboBox"}) {
@@ -407,6 +408,8 @@ TEST_F(DialogTest, ApplicationTemplatesBuildAtMappedRectangles) {
                 want.right = want.left + 32;
                 want.bottom = want.top + 32;
             }
+            if (item.className == "ComboBox")
+                want.bottom = want.top + 13 + 8;
             RECT got;
             GetWindowRect(w, &got);
             MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&got), 2);

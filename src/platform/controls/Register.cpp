@@ -1,5 +1,6 @@
 #include "platform/controls/Register.h"
 
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/Dialog.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MessageBox.h"
@@ -32,6 +33,7 @@ void RegisterControlClasses() {
     RegisterOnce(WC_DIALOG, DefDlgProc, DWLP_USER + 16);
     RegisterTabControlClass();
     RegisterTrackbarClass();
+    RegisterComboBoxClass();
     // The popup menu class, and the system menu's opener in the core.
     RegisterMenuClass();
     static bool handlerInstalled = false;
