@@ -1,8 +1,9 @@
-// Drives a tracked popup menu from the pump's idle hook: each step runs once
-// the menu is shown and every message before it has been handled.
+// Drives a popup (a tracked menu, a dropped combobox list) from the pump's
+// idle hook: each step runs once the popup is shown and every message before it has been handled.
 #pragma once
 
 #include "platform/controls/Menu.h"
+#include "platform/controls/PopupLoop.h"
 #include "platform/core/Input.h"
 #include "platform/core/Pump.h"
 
@@ -20,12 +21,12 @@ public:
         : steps_(std::make_shared<std::deque<Step>>(std::move(steps))) {
         auto steps_ptr = steps_;
         platform::SetIdleHook([steps_ptr](long) {
-            if (steps_ptr->empty() || !platform::controls::TrackedMenuWindow())
+            if (steps_ptr->empty() || !platform::controls::ActivePopup())
                 return false;
             Step step = std::move(steps_ptr->front());
             steps_ptr->pop_front();
             step();
-            return false;
+            return true; // the pump handles what the step queued first
         });
     }
     ~MenuScript() { platform::SetIdleHook({}); }

@@ -138,6 +138,10 @@ int NextSelectable(const PopupRows& rows, int row, int step) {
     return -1;
 }
 
+HWND ActivePopup() {
+    return g_loop && !g_loop->ended ? g_loop->popup : nullptr;
+}
+
 void PopupCaptureChanged(HWND popup) {
     for (Loop* loop = g_loop; loop; loop = loop->outer)
         if (loop->popup == popup)

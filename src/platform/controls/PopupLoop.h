@@ -45,6 +45,9 @@ public:
 // (-1) at once for a stale window.
 int RunPopupLoop(HWND popup, PopupRows& rows, int hot);
 
+// The popup of the innermost running loop, or null.
+HWND ActivePopup();
+
 // The popup window's procedure calls this on WM_CAPTURECHANGED.
 void PopupCaptureChanged(HWND popup);
 
