@@ -160,9 +160,9 @@ void Drop(Combo& c) {
     SetWindowLongPtr(c.list, 0, reinterpret_cast<std::intptr_t>(&rows));
     ShowWindow(c.list, SW_SHOWNA);
     InvalidateRect(self, nullptr, TRUE);
-    int chosen = RunPopupLoop(c.list, rows, c.sel);
-    // The control may have gone while the list was up.
     HWND list = c.list;
+    int chosen = RunPopupLoop(list, rows, c.sel);
+    // The control may have gone while the list was up (c with it).
     SetWindowLongPtr(list, 0, 0);
     DestroyWindow(list);
     if (!IsWindow(self))
@@ -241,8 +241,10 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCDESTROY:
         SetWindowLongPtr(hwnd, 0, 0);
-        if (c->list) // closes the list's loop; Drop cleans up after it
+        if (c->list) { // ends the list's loop; Drop cleans up after it
+            SetWindowLongPtr(c->list, 0, 0);
             PopupCaptureChanged(c->list);
+        }
         delete c;
         return 0;
     case WM_SETFONT:
