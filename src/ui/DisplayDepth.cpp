@@ -1,0 +1,3 @@
+#include "ui/DisplayDepth.h"
+
+int g_lastDisplayDepth = -1;
