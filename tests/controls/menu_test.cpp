@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace menutest;
 using platform::MouseButton;
@@ -77,6 +78,66 @@ TEST(MenuItems, AppendQueryAndChange) {
     EXPECT_EQ(GetMenuItemCount(nullptr), -1);
     EXPECT_EQ(GetMenuItemCount(reinterpret_cast<HMENU>(std::uintptr_t(0xDEAD0001))), -1);
     EXPECT_TRUE(DestroyMenu(again));
+}
+
+// The items' ids in order (0 for a separator).
+std::vector<UINT> Ids(HMENU m) {
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(m); ++i)
+        ids.push_back(GetMenuState(m, UINT(i), MF_BYPOSITION) & MF_SEPARATOR ? 0
+                                                                             : GetMenuItemID(m, i));
+    return ids;
+}
+
+TEST(MenuItems, InsertAndDeleteByPositionOrCommand) {
+    HMENU m = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenu(m, MF_STRING, 1, "One"));
+    ASSERT_TRUE(AppendMenu(m, MF_STRING, 3, "Three"));
+    struct Row {
+        const char* name;
+        bool insert; // else delete
+        UINT position, flags, id;
+        BOOL ok;
+        std::vector<UINT> after;
+    };
+    const Row rows[] = {
+        {"insert before a command", true, 3, MF_BYCOMMAND, 2, TRUE, {1, 2, 3}},
+        {"insert at a position", true, 0, MF_BYPOSITION, 9, TRUE, {9, 1, 2, 3}},
+        {"a position past the end appends",
+         true,
+         UINT(-1),
+         MF_BYPOSITION,
+         4,
+         TRUE,
+         {9, 1, 2, 3, 4}},
+        {"a separator by position",
+         true,
+         1,
+         MF_BYPOSITION | MF_SEPARATOR,
+         0,
+         TRUE,
+         {9, 0, 1, 2, 3, 4}},
+        {"no such command to insert before", true, 77, MF_BYCOMMAND, 5, FALSE, {9, 0, 1, 2, 3, 4}},
+        {"delete by command", false, 2, MF_BYCOMMAND, 0, TRUE, {9, 0, 1, 3, 4}},
+        {"delete the separator by position", false, 1, MF_BYPOSITION, 0, TRUE, {9, 1, 3, 4}},
+        {"delete past the end", false, 4, MF_BYPOSITION, 0, FALSE, {9, 1, 3, 4}},
+        {"delete a missing command", false, 2, MF_BYCOMMAND, 0, FALSE, {9, 1, 3, 4}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BOOL ok = row.insert ? InsertMenu(m, row.position, row.flags, row.id, "item")
+                             : DeleteMenu(m, row.position, row.flags);
+        EXPECT_EQ(ok, row.ok);
+        EXPECT_EQ(Ids(m), row.after);
+    }
+    EXPECT_EQ(Text(m, 3, MF_BYCOMMAND), "Three");
+    EXPECT_TRUE(RemoveMenu(m, 0, MF_BYPOSITION));
+    EXPECT_FALSE(InsertMenu(m, 0, MF_BYPOSITION, 5, nullptr));
+    EXPECT_TRUE(IsMenu(m));
+    EXPECT_TRUE(DestroyMenu(m));
+    EXPECT_FALSE(IsMenu(m));
+    EXPECT_FALSE(InsertMenu(m, 0, MF_BYPOSITION, 5, "x"));
+    EXPECT_FALSE(DeleteMenu(m, 0, MF_BYPOSITION));
 }
 
 class SystemMenuTest : public testsupport::WindowTest {
@@ -158,6 +219,7 @@ TEST_F(SystemMenuTest, DefaultItemsModifiedCopyAndRevert) {
     EXPECT_EQ(GetSystemMenu(plain, FALSE), nullptr);
     DestroyWindow(min);
     EXPECT_EQ(GetSystemMenu(min, FALSE), nullptr);
+    EXPECT_FALSE(IsMenu(ms)); // the copy went with its window
     EXPECT_EQ(GetMenuItemCount(ms), -1);
 }
 

@@ -60,16 +60,20 @@ MenuData* Lookup(HMENU menu) {
     return slot ? slot->menu.get() : nullptr;
 }
 
+// The index of the item named by position or command; -1 when none.
+long IndexOf(MenuData& data, UINT item, UINT flags) {
+    if (flags & MF_BYPOSITION)
+        return item < data.items.size() ? long(item) : -1;
+    for (std::size_t i = 0; i < data.items.size(); ++i)
+        if (!(data.items[i].flags & MF_SEPARATOR) && data.items[i].id == item)
+            return long(i);
+    return -1;
+}
+
 Item* Find(HMENU menu, UINT item, UINT flags) {
     MenuData* data = Lookup(menu);
-    if (!data)
-        return nullptr;
-    if (flags & MF_BYPOSITION)
-        return item < data->items.size() ? &data->items[item] : nullptr;
-    for (Item& it : data->items)
-        if (!(it.flags & MF_SEPARATOR) && it.id == item)
-            return &it;
-    return nullptr;
+    long index = data ? IndexOf(*data, item, flags) : -1;
+    return index < 0 ? nullptr : &data->items[std::size_t(index)];
 }
 
 // The system menus handed out by GetSystemMenu; entries of destroyed windows
@@ -90,6 +94,17 @@ void PruneSystemMenus() {
             ++it;
         }
     }
+}
+
+// A destroyed window's system menu goes with it.
+void ReleaseSystemMenu(HWND hwnd) {
+    auto& menus = SystemMenus();
+    auto it = menus.find(hwnd);
+    if (it == menus.end())
+        return;
+    HMENU menu = it->second;
+    menus.erase(it);
+    DestroyMenu(menu);
 }
 
 void UpdateSystemMenu(HWND hwnd, HMENU menu) {
@@ -401,22 +416,68 @@ BOOL DestroyMenu(HMENU menu) {
     return TRUE;
 }
 
+namespace {
+
+// The item AppendMenu / InsertMenu add; false for flags or text they refuse.
+bool MakeItem(UINT flags, UINT_PTR id, const char* text, Item* item) {
+    if (flags & MF_POPUP)
+        return false;
+    if (flags & MF_SEPARATOR) {
+        item->flags = MF_SEPARATOR;
+        return true;
+    }
+    if (!text)
+        return false;
+    item->flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    item->id = UINT(id);
+    item->text = text;
+    return true;
+}
+
+} // namespace
+
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
     MenuData* data = Lookup(menu);
-    if (!data || (flags & MF_POPUP))
-        return FALSE;
     Item item;
-    if (flags & MF_SEPARATOR) {
-        item.flags = MF_SEPARATOR;
-    } else {
-        if (!text)
-            return FALSE;
-        item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
-        item.id = UINT(id);
-        item.text = text;
-    }
+    if (!data || !MakeItem(flags, id, text, &item))
+        return FALSE;
     data->items.push_back(std::move(item));
     return TRUE;
+}
+
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* text) {
+    MenuData* data = Lookup(menu);
+    Item item;
+    if (!data || !MakeItem(flags, id, text, &item))
+        return FALSE;
+    std::size_t at = data->items.size();
+    if (flags & MF_BYPOSITION) {
+        at = std::min<std::size_t>(position, at);
+    } else {
+        long index = IndexOf(*data, position, MF_BYCOMMAND);
+        if (index < 0)
+            return FALSE;
+        at = std::size_t(index);
+    }
+    data->items.insert(data->items.begin() + std::ptrdiff_t(at), std::move(item));
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+    MenuData* data = Lookup(menu);
+    long index = data ? IndexOf(*data, position, flags) : -1;
+    if (index < 0)
+        return FALSE;
+    data->items.erase(data->items.begin() + index);
+    return TRUE;
+}
+
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
+    return DeleteMenu(menu, position, flags);
+}
+
+BOOL IsMenu(HMENU menu) {
+    return Lookup(menu) ? TRUE : FALSE;
 }
 
 int GetMenuItemCount(HMENU menu) {
@@ -549,6 +610,7 @@ void RegisterMenuClass() {
         RegisterClass(&wc);
     }
     platform::core::SetSystemMenuHandler(OpenSystemMenu);
+    platform::core::SetSystemMenuReleaser(ReleaseSystemMenu);
 }
 
 HWND TrackedMenuWindow() {

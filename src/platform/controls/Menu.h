@@ -32,6 +32,16 @@ BOOL DestroyMenu(HMENU menu);
 // (MF_SEPARATOR, text ignored) with the state flags. MF_POPUP is not
 // supported (no submenus) and fails.
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, const char* text);
+// Inserts an item like AppendMenu before the item named by position
+// (MF_BYPOSITION; a position past the end, such as (UINT)-1, appends) or by
+// command identifier (MF_BYCOMMAND; fails when there is no such item).
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* text);
+// Removes the item (MF_BYCOMMAND or MF_BYPOSITION); FALSE when there is no
+// such item. RemoveMenu is the same call: there are no submenus to keep.
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+// Whether the handle names a live menu.
+BOOL IsMenu(HMENU menu);
 // The number of items, or -1 for a stale handle.
 int GetMenuItemCount(HMENU menu);
 // The item's command identifier at a position; -1 for a separator, a bad
@@ -70,7 +80,8 @@ BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT pos, RECT* rc);
 // bRevert FALSE: the window's own system menu for modification (made from
 // the default items on the first call). TRUE: drops a modified copy and
 // returns null (the next FALSE call starts again from the defaults). Null
-// for a stale window or one without WS_SYSMENU.
+// for a stale window or one without WS_SYSMENU. The copy is destroyed with
+// its window: its handle is stale from then on.
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 
 namespace platform::controls {

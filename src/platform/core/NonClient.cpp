@@ -3,9 +3,9 @@
 // commands.
 #include "platform/core/NonClient.h"
 
-#include "platform/core/Window.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Metrics.h"
+#include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/WindowContexts.h"
@@ -437,6 +437,22 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 void SetSystemMenuHandler(SystemMenuHandler handler) {
     MenuHandler() = handler;
+}
+
+namespace {
+SystemMenuReleaser& MenuReleaser() {
+    static SystemMenuReleaser releaser = nullptr;
+    return releaser;
+}
+} // namespace
+
+void SetSystemMenuReleaser(SystemMenuReleaser releaser) {
+    MenuReleaser() = releaser;
+}
+
+void detail::ReleaseSystemMenu(HWND hwnd) {
+    if (SystemMenuReleaser r = MenuReleaser())
+        r(hwnd);
 }
 
 namespace detail {

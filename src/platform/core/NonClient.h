@@ -50,8 +50,14 @@ constexpr int kIconicSize = 36;
 // one, SC_KEYMENU and SC_MOUSEMENU do nothing.
 using SystemMenuHandler = void (*)(HWND hwnd, POINT screenPt, bool keyboard);
 void SetSystemMenuHandler(SystemMenuHandler handler);
+// Called for a top-level window once it is destroyed (after WM_NCDESTROY),
+// so that the menus can free its system menu with it.
+using SystemMenuReleaser = void (*)(HWND hwnd);
+void SetSystemMenuReleaser(SystemMenuReleaser releaser);
 
 namespace detail {
+// Runs the installed releaser for a destroyed top-level window.
+void ReleaseSystemMenu(HWND hwnd);
 // DefWindowProc's non-client messages and system commands (WM_NC*,
 // WM_SYSCOMMAND, WM_SYSKEYDOWN, WM_SYSCHAR, WM_QUERYDRAGICON,
 // WM_ICONERASEBKGND, WM_PAINT of a minimised window). Sets *handled when the

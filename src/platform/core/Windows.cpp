@@ -1,6 +1,7 @@
 // Window classes, creation and destruction, the window tree, styles, text,
 // window longs, geometry and z-order.
 #include "platform/core/CoreState.h"
+#include "platform/core/NonClient.h"
 #include "platform/display/Display.h"
 
 #include <algorithm>
@@ -245,8 +246,10 @@ BOOL DestroyWindow(HWND hwnd) {
         SendMessage(h, WM_DESTROY, 0, 0);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SendMessage(*it, WM_NCDESTROY, 0, 0);
-        if (*it == hwnd && topLevel)
+        if (*it == hwnd && topLevel) {
             display::OnTopLevelDestroyed(hwnd);
+            platform::core::detail::ReleaseSystemMenu(hwnd);
+        }
         FreeWindow(*it);
     }
     if (parent) {

@@ -6,6 +6,7 @@
 //   CDialog                              Dialog.h
 //   CDataExchange and the DDX_ functions DataExchange.h
 //   CButton, CStatic, CComboBox ...      Controls.h
+//   CMenu                                Menu.h
 //   CDC, CPaintDC, CClientDC, CPen ...   AfxGdi.h
 //   CString                              CString.h
 //   CPoint, CSize, CRect                 Geometry.h
@@ -19,6 +20,7 @@
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/Geometry.h"
+#include "platform/framework/Menu.h"
 #include "platform/framework/MessageMap.h"
 #include "platform/framework/Thread.h"
 #include "platform/framework/WinApp.h"

@@ -3,6 +3,7 @@
 #include "platform/res/Resources.h"
 
 #include "platform/framework/AfxGdi.h"
+#include "platform/framework/Menu.h"
 
 #include <climits>
 #include <cstdio>
@@ -82,6 +83,7 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CWinApp::OnIdle(LONG) {
     CWnd::DeleteTempMap();
+    CMenu::DeleteTempMap();
     CGdiObject::DeleteTempMap();
     return FALSE;
 }
@@ -125,6 +127,7 @@ int AfxWinMain(int argc, char** argv) {
         code = app->Run();
     }
     CWnd::DeleteTempMap();
+    CMenu::DeleteTempMap();
     CGdiObject::DeleteTempMap();
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/NonClient.h"
 
+#include "platform/framework/Menu.h"
 #include "platform/framework/WinApp.h"
 
 #include <memory>
@@ -418,4 +419,8 @@ std::size_t TemporaryWindowCount() {
 
 BOOL CWnd::IsIconic() const {
     return ::IsIconic(m_hWnd);
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
+    return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
 }

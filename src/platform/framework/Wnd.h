@@ -29,6 +29,8 @@
 
 constexpr UINT HELP_CONTEXT = 0x0001;
 
+class CMenu;
+
 class CWnd : public CCmdTarget {
 public:
     CWnd() = default;
@@ -129,6 +131,11 @@ public:
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
     // Whether the window is minimised.
     BOOL IsIconic() const;
+    // bRevert FALSE: the window's own copy of its system menu, for adding
+    // items (a temporary object, see CMenu::FromHandle); its choices arrive
+    // as WM_SYSCOMMAND. TRUE: drops a modified copy and returns null. Null
+    // for an object without a live window or a window without WS_SYSMENU.
+    CMenu* GetSystemMenu(BOOL bRevert) const;
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return ::SendMessage(m_hWnd, message, wParam, lParam);
