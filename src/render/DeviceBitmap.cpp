@@ -1,5 +1,6 @@
 #include "render/DeviceBitmap.h"
 
+#include "platform/base/Workers.h"
 #include "platform/core/Window.h"
 #include "platform/gdi/BitmapTakeover.h"
 
@@ -18,14 +19,23 @@ bool ValidBuffer(const DibPixel* pixels, int width, int height) {
 // Set by the first thread to meet an unsupported depth. Trivially
 // destructible, so that it stays valid while the process exits.
 std::atomic_flag g_fatalShown = ATOMIC_FLAG_INIT;
+// Whether this thread is showing the message (its box's loop may paint and
+// come back here).
+thread_local bool t_showingFatal = false;
 
 [[noreturn]] void FatalUnsupportedDepth() {
-    // The message and the exit happen once: the process may end only once,
-    // so any other thread that gets here waits until it has ended.
+    // The message and the exit happen once: the process may end only once.
+    if (t_showingFatal)
+        std::exit(1); // the box is up and this thread met the depth again
     if (g_fatalShown.test_and_set()) {
+        // Another thread shows the message and ends the process. This one
+        // blocks: a worker's box handed to this (user-interface) thread goes
+        // to the backend instead of waiting for it.
+        platform::BlockedScope blocked;
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
     }
+    t_showingFatal = true;
     MessageBox(nullptr,
                "This program cannot support the currentdisplay settings. Please change the color "
                "depth to 8, 15, 16, 24, or 32 bitsand try again.",

@@ -425,8 +425,14 @@ TEST_F(DialogTest, ApplicationTemplatesBuildAtMappedRectangles) {
 
 } // namespace
 
+#include "platform/base/Workers.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/display/Display.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -493,6 +499,75 @@ TEST_F(MessageBoxTest, OffscreenBoxesAnswerThemselvesByDefault) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Fatal");
     EXPECT_EQ(MessageBox(reinterpret_cast<HWND>(std::uintptr_t(0xDEAD)), "t", "c", MB_OK), 0);
+}
+
+// A worker's box is a window of the program while the user-interface thread
+// pumps; when that thread cannot come round to it (blocked waiting for the
+// worker, or running no loop) the backend answers it, and nothing hangs.
+TEST_F(MessageBoxTest, AWorkersBoxIsShownByThePumpOrFallsBackToTheBackend) {
+    enum class Ui { Pumps, WaitsInsideTheLoop, RunsNoLoop };
+    struct Row {
+        const char* name;
+        Ui ui;
+        int answer; // Escape on the window cancels; the backend answers OK
+        bool asAWindow;
+    };
+    const Row rows[] = {
+        {"the pump shows it", Ui::Pumps, IDCANCEL, true},
+        {"the thread waits for the worker inside a handler", Ui::WaitsInsideTheLoop, IDOK, false},
+        {"no loop runs", Ui::RunsNoLoop, IDOK, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ResetPlatform();
+        platform::display::ClearRecordedMessageBoxes();
+        HWND owner = testsupport::MakeTopLevel({0, 0, 400, 300});
+        std::atomic<int> answer{-1};
+        std::atomic<bool> go{row.ui == Ui::RunsNoLoop}, asked{false};
+        auto ask = [&] {
+            while (!go)
+                std::this_thread::yield();
+            asked = true;
+            answer = MessageBox(owner, "From a worker.", "Worker", MB_OKCANCEL);
+        };
+        bool sawWindow = false;
+        if (row.ui == Ui::RunsNoLoop) {
+            std::thread worker(ask);
+            worker.join();
+        } else {
+            static std::function<void()> s_ask;
+            s_ask = ask;
+            ASSERT_TRUE(platform::StartWorker([](void*) { s_ask(); }, nullptr));
+            bool waited = false;
+            platform::SetIdleHook([&](long) {
+                go = true; // the worker asks once a loop runs
+                HWND active = GetActiveWindow();
+                if (active && active != owner && !sawWindow) {
+                    sawWindow = GetWindow(active, GW_OWNER) == owner;
+                    Key(VK_ESCAPE);
+                    return true;
+                }
+                if (row.ui == Ui::WaitsInsideTheLoop && !waited) {
+                    // Most likely the box is handed over by now; either way
+                    // this wait must not wait for it.
+                    waited = true;
+                    while (!asked)
+                        std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    EXPECT_TRUE(platform::WaitForWorkers(10000));
+                    return false;
+                }
+                return answer < 0;
+            });
+            EXPECT_TRUE(platform::PumpUntilIdle(10000));
+            platform::SetIdleHook({});
+            s_ask = nullptr;
+        }
+        EXPECT_EQ(answer, row.answer);
+        EXPECT_EQ(sawWindow, row.asAWindow);
+        EXPECT_EQ(platform::display::RecordedMessageBoxes().size(), 1u);
+        EXPECT_TRUE(IsWindowEnabled(owner));
+    }
 }
 
 // Screenshots of the About box, the test dialog and a message box at depths

@@ -4,7 +4,9 @@
 #include "render/DeviceBitmap.h"
 #include "render/RenderJob.h"
 
+#include "platform/controls/Register.h"
 #include "platform/core/Input.h"
+#include "platform/core/Pump.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/framework/Thread.h"
@@ -192,6 +194,33 @@ TEST_F(DeviceBitmapDeathTest, AWorkerMeetingAnUnsupportedDepthEndsTheProcessTheS
             std::fprintf(stderr, "returned\n");
         },
         ::testing::ExitedWithCode(1), FatalBoxPattern());
+}
+
+TEST_F(DeviceBitmapDeathTest, AWorkersFatalMessageIsAWindowOfTheProgramWhileItsLoopRuns) {
+    EXPECT_EXIT(
+        {
+            std::atexit(PrintRecordedMessageBoxes);
+            platform::controls::RegisterControlClasses();
+            platform::MessageBoxHandler dialog = platform::SetMessageBoxHandler({});
+            platform::SetMessageBoxHandler(
+                [dialog](HWND owner, const char* text, const char* caption, UINT type) {
+                    std::fprintf(stderr, "[a window on the user-interface thread]\n");
+                    return dialog(owner, text, caption, type);
+                });
+            WNDCLASS wc;
+            wc.lpfnWndProc = IgnoreProc;
+            wc.lpszClassName = "FatalDepthTarget";
+            RegisterClass(&wc);
+            HWND target = CreateWindowEx(0, "FatalDepthTarget", "", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                         0, nullptr);
+            platform::display::SetDepth(4);
+            StartRenderJob(RenderKind::Strip, kModelRgb, AssignmentFor(kModelRgb, 0), 4, 40,
+                           ChannelTriple(), target);
+            platform::PumpUntilIdle(10000);
+            std::fprintf(stderr, "returned\n");
+        },
+        ::testing::ExitedWithCode(1),
+        EscapeRegex("[a window on the user-interface thread]") + ".*" + FatalBoxPattern());
 }
 
 } // namespace

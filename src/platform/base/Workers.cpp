@@ -1,11 +1,14 @@
 // Worker threads: detached, counted while they run.
 #include "platform/base/Workers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +19,8 @@ struct Workers {
     std::condition_variable cv;
     int running = 0;
     int failNext = 0;
+    std::vector<std::thread::id> blocked; // once per BlockedScope in force
+    std::atomic<BlockedListener> listener{nullptr};
 };
 
 // Never destroyed: a worker still running at process exit decrements the
@@ -66,7 +71,7 @@ int RunningWorkerCount() {
     return W().running;
 }
 
-bool WaitForWorkers(int timeoutMs) {
+bool WaitForWorkersWhilePumping(int timeoutMs) {
     Workers& w = W();
     std::unique_lock<std::mutex> lock(w.mu);
     auto idle = [&w] { return w.running == 0; };
@@ -75,6 +80,40 @@ bool WaitForWorkers(int timeoutMs) {
         return true;
     }
     return w.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
+}
+
+bool WaitForWorkers(int timeoutMs) {
+    BlockedScope blocked;
+    return WaitForWorkersWhilePumping(timeoutMs);
+}
+
+BlockedScope::BlockedScope() {
+    Workers& w = W();
+    {
+        std::lock_guard<std::mutex> lock(w.mu);
+        w.blocked.push_back(std::this_thread::get_id());
+    }
+    // Without the lock: the listener takes its own.
+    if (BlockedListener listener = w.listener.load())
+        listener();
+}
+
+BlockedScope::~BlockedScope() {
+    Workers& w = W();
+    std::lock_guard<std::mutex> lock(w.mu);
+    auto it = std::find(w.blocked.begin(), w.blocked.end(), std::this_thread::get_id());
+    if (it != w.blocked.end())
+        w.blocked.erase(it);
+}
+
+bool IsThreadBlocked(std::thread::id thread) {
+    Workers& w = W();
+    std::lock_guard<std::mutex> lock(w.mu);
+    return std::find(w.blocked.begin(), w.blocked.end(), thread) != w.blocked.end();
+}
+
+BlockedListener SetBlockedListener(BlockedListener listener) {
+    return W().listener.exchange(listener);
 }
 
 void FailNextThreadStarts(int count) {

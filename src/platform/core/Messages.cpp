@@ -7,8 +7,13 @@
 #include "platform/display/Display.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 
 using namespace platform::core::detail;
@@ -342,6 +347,159 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     return TRUE;
 }
 
+// --- Message boxes handed over by workers ------------------------------------------
+
+namespace {
+
+platform::MessageBoxHandler& BoxHandler() {
+    static platform::MessageBoxHandler handler;
+    return handler;
+}
+// Whether a handler is installed, for workers (the handler itself belongs to
+// the user-interface thread).
+std::atomic<bool> g_boxHandlerInstalled{false};
+
+// A worker's message box, shown by the user-interface thread's pump.
+struct BoxRequest {
+    enum class State { Pending, Taken, Done };
+    HWND owner = nullptr;
+    std::string text, caption;
+    UINT type = 0;
+    State state = State::Pending;
+    int result = 0;
+};
+
+// Never destroyed: a worker may still wait here while the process exits.
+struct BoxHandover {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<BoxRequest>> pending;
+    int pumps = 0; // message pumps running on the user-interface thread
+};
+BoxHandover& Handover() {
+    static BoxHandover* const handover = new BoxHandover;
+    return *handover;
+}
+
+// How long a request may wait untaken: a user-interface thread that has not
+// come back to its pump by then is taken to be stuck.
+constexpr auto kUntakenGiveUp = std::chrono::seconds(5);
+
+void WakeBoxWaiters() {
+    { std::lock_guard<std::mutex> lock(Handover().mu); }
+    Handover().cv.notify_all();
+}
+
+// Whether the user-interface thread will come round to a request: it runs a
+// pump and is not blocked. Caller holds Handover().mu.
+bool UiServes(std::thread::id ui) {
+    return Handover().pumps > 0 && !platform::IsThreadBlocked(ui);
+}
+
+// Hands a worker's box to the user-interface thread and waits for the
+// answer. False when that thread cannot show it (no pump, blocked, stuck):
+// the caller falls back to the backend.
+bool HandOverBox(HWND owner, const char* text, const char* caption, UINT type, int* result) {
+    std::thread::id ui;
+    {
+        auto lock = Locked();
+        if (!Core().table.hasUiThread || Core().queue.shutDown)
+            return false;
+        ui = Core().table.uiThread;
+    }
+    static const bool listening = [] {
+        platform::SetBlockedListener(WakeBoxWaiters);
+        return true;
+    }();
+    (void)listening;
+    BoxHandover& h = Handover();
+    auto request = std::make_shared<BoxRequest>();
+    request->owner = owner;
+    request->text = text;
+    request->caption = caption;
+    request->type = type;
+    {
+        std::lock_guard<std::mutex> lock(h.mu);
+        if (!UiServes(ui))
+            return false;
+        h.pending.push_back(request);
+    }
+    WakeBackend();
+    auto giveUp = std::chrono::steady_clock::now() + kUntakenGiveUp;
+    std::unique_lock<std::mutex> lock(h.mu);
+    for (;;) {
+        switch (request->state) {
+        case BoxRequest::State::Done:
+            *result = request->result;
+            return true;
+        case BoxRequest::State::Pending:
+            if (!UiServes(ui) || std::chrono::steady_clock::now() >= giveUp) {
+                h.pending.erase(std::find(h.pending.begin(), h.pending.end(), request));
+                return false;
+            }
+            break;
+        case BoxRequest::State::Taken:
+            // The box is on the screen, but the thread showing it has blocked
+            // (waiting for this worker, say): no answer will come.
+            if (platform::IsThreadBlocked(ui)) {
+                *result = 0;
+                return true;
+            }
+            break;
+        }
+        // Blocking, pumps ending and answers notify; the timeout is a backstop.
+        h.cv.wait_for(lock, std::chrono::milliseconds(50));
+    }
+}
+
+// Shows the oldest handed-over box, if any (user-interface thread, inside a
+// pump). True when one was shown.
+bool ServeHandedOverBox() {
+    BoxHandover& h = Handover();
+    std::shared_ptr<BoxRequest> request;
+    {
+        std::lock_guard<std::mutex> lock(h.mu);
+        if (h.pending.empty())
+            return false;
+        request = h.pending.front();
+        h.pending.pop_front();
+        request->state = BoxRequest::State::Taken;
+    }
+    int result = 0;
+    if (!request->owner || IsWindow(request->owner)) {
+        platform::MessageBoxHandler handler = BoxHandler();
+        result = handler ? handler(request->owner, request->text.c_str(), request->caption.c_str(),
+                                   request->type)
+                         : display::ActiveBackend().ShowMessageBox(request->owner, request->text,
+                                                                   request->caption, request->type);
+    }
+    {
+        std::lock_guard<std::mutex> lock(h.mu);
+        request->state = BoxRequest::State::Done;
+        request->result = result;
+    }
+    h.cv.notify_all();
+    return true;
+}
+
+// Counts the pumps running, so that workers know whether one will serve them.
+class PumpCount {
+public:
+    PumpCount() {
+        std::lock_guard<std::mutex> lock(Handover().mu);
+        ++Handover().pumps;
+    }
+    ~PumpCount() {
+        {
+            std::lock_guard<std::mutex> lock(Handover().mu);
+            --Handover().pumps;
+        }
+        Handover().cv.notify_all();
+    }
+};
+
+} // namespace
+
 // --- The message pump --------------------------------------------------------------
 
 namespace {
@@ -360,6 +518,7 @@ struct PumpPlan {
 // The one loop. *quitCode receives WM_QUIT's exit code.
 PumpEnd Pump(const PumpPlan& plan, int* quitCode) {
     using Clock = std::chrono::steady_clock;
+    PumpCount counted;
     long idleCount = 0;
     bool idleWanted = true;
     for (;;) {
@@ -367,6 +526,11 @@ PumpEnd Pump(const PumpPlan& plan, int* quitCode) {
             return PumpEnd::Stopped;
         if (plan.untilIdle && Clock::now() >= plan.deadline)
             return PumpEnd::Timeout;
+        if (ServeHandedOverBox()) {
+            idleCount = 0;
+            idleWanted = true;
+            continue;
+        }
         MSG m;
         if (Retrieve(&m, nullptr, 0, 0, true, !plan.untilIdle)) {
             if (m.message == WM_QUIT) {
@@ -418,7 +582,7 @@ PumpEnd Pump(const PumpPlan& plan, int* quitCode) {
         if (left <= 0)
             return PumpEnd::Timeout;
         // Workers post (which wakes nothing here) and end; look again soon.
-        platform::WaitForWorkers(int(std::min<long long>(left, 5)));
+        platform::WaitForWorkersWhilePumping(int(std::min<long long>(left, 5)));
         idleWanted = true;
     }
 }
@@ -476,27 +640,27 @@ BOOL EndModalLoop(HWND hwnd, int result) {
 
 // --- Message boxes -------------------------------------------------------------------
 
-namespace {
-platform::MessageBoxHandler& BoxHandler() {
-    static platform::MessageBoxHandler handler;
-    return handler;
-}
-} // namespace
-
 platform::MessageBoxHandler platform::SetMessageBoxHandler(MessageBoxHandler handler) {
     std::swap(BoxHandler(), handler);
+    g_boxHandlerInstalled = static_cast<bool>(BoxHandler());
     return handler;
 }
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     if (owner && !IsWindow(owner))
         return 0;
+    text = text ? text : "";
+    caption = caption ? caption : "Error";
     if (OnUiThread() && BoxHandler()) {
         platform::MessageBoxHandler handler = BoxHandler(); // survives a handler change inside
-        return handler(owner, text ? text : "", caption ? caption : "Error", type);
+        return handler(owner, text, caption, type);
     }
-    return display::ActiveBackend().ShowMessageBox(owner, text ? text : "",
-                                                   caption ? caption : "Error", type);
+    // A worker's box: shown by the user-interface thread when its pump can,
+    // else by the backend, which records it off-screen.
+    int result = 0;
+    if (!OnUiThread() && g_boxHandlerInstalled && HandOverBox(owner, text, caption, type, &result))
+        return result;
+    return display::ActiveBackend().ShowMessageBox(owner, text, caption, type);
 }
 
 // --- Test support ------------------------------------------------------------------------

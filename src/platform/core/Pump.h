@@ -29,8 +29,9 @@ IdleHook SetIdleHook(IdleHook hook);
 
 // Shows a message box as a window of the program (the controls layer
 // installs one: a modal dialog). MessageBox calls it on the user-interface
-// thread when one is installed; without one, and from other threads, the
-// backend shows the box. Returns the previous handler.
+// thread when one is installed, also for boxes that workers hand over (see
+// MessageBox in platform/core/Window.h); without one the backend shows the
+// box. Returns the previous handler.
 using MessageBoxHandler =
     std::function<int(HWND owner, const char* text, const char* caption, UINT type)>;
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

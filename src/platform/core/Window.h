@@ -408,6 +408,13 @@ HCURSOR GetCursor();
 // --- Message boxes -----------------------------------------------------------
 
 // MB_* types and ID* answers are in platform/base/Types.h.
-// Any thread (a fatal message may come from a worker). Shown by the active
-// backend; returns the button chosen, or 0 for a stale owner.
+// Any thread (a fatal message may come from a worker). On the user-interface
+// thread the installed message box handler shows it (platform/core/Pump.h);
+// without one, the active backend does. A worker's box is handed to the
+// user-interface thread, whose pump shows it like its own while the worker
+// waits for the answer; when no pump runs there, that thread is blocked
+// (platform::BlockedScope, WaitForWorkers) or it does not come round to the
+// box within 5 seconds, the backend shows it instead (off-screen: recorded),
+// so that nothing waits forever. A box already shown whose thread then
+// blocks answers 0. Returns the button chosen, or 0 for a stale owner.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);

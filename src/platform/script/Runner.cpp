@@ -81,7 +81,7 @@ bool Runner::OnIdle() {
                           std::to_string(driver_.WaitTimeout()) + " ms: " + Driver::Busy());
             return false;
         }
-        WaitForWorkers(5);
+        WaitForWorkersWhilePumping(5);
         return true;
     }
     if (dragging_) {
