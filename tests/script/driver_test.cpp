@@ -5,6 +5,7 @@
 
 #include "platform/base/Workers.h"
 #include "platform/core/Input.h"
+#include "platform/core/NonClient.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -365,6 +366,28 @@ TEST_F(Script, ShotWritesWhatTheScreenShowsAndDepthChangesIt) {
     ASSERT_EQ(Run("depth 16\n"), 0) << err.str();
     EXPECT_EQ(display::Depth(), 16);
     display::SetDepth(32);
+}
+
+TEST_F(Script, ShotOfAWindowIncludesItsFrameAndCaption) {
+    HWND framed = MakeTopLevel({50, 60, 250, 180}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
+    SetWindowText(framed, "Framed");
+    platform::PumpUntilIdle();
+    std::string file = ::testing::TempDir() + "driver_shot_framed.png";
+    std::remove(file.c_str());
+    ASSERT_EQ(Run("shot Framed " + file + "\n"), 0) << err.str();
+    display::Image expected, back;
+    ASSERT_TRUE(display::CaptureWindow(framed, &expected));
+    ASSERT_TRUE(ReadPng(file, &back));
+    EXPECT_EQ(back.width, 200);
+    EXPECT_EQ(back.height, 120);
+    EXPECT_EQ(back.pixels, expected.pixels);
+    // The caption bar (active or not) is not the client area's colour.
+    RECT insets{};
+    AdjustWindowRectEx(&insets, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, 0);
+    display::Image client;
+    ASSERT_TRUE(display::CaptureClient(framed, &client));
+    EXPECT_NE(back.At(back.width / 2, 10), client.At(client.width / 2, client.height / 2));
+    EXPECT_EQ(back.At(-insets.left + 5, -insets.top + 5), client.At(5, 5));
 }
 
 TEST(ScriptJson, StringsAreEscapedAndAlwaysValidUtf8) {

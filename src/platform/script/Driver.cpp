@@ -478,8 +478,12 @@ std::string Driver::Shot(const std::string& win, int id, const std::string& file
     HWND hwnd = FindControl(win, id, &error);
     if (!hwnd)
         return error;
+    // The window as the screen shows it, frame and caption included; a
+    // control's client area.
     display::Image image;
-    if (!display::CaptureClient(hwnd, &image))
+    bool captured =
+        id == 0 ? display::CaptureWindow(hwnd, &image) : display::CaptureClient(hwnd, &image);
+    if (!captured)
         return "cannot capture " + Describe(hwnd);
     std::string writeError;
     if (!display::WritePng(file, image, &writeError))
