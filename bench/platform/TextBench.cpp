@@ -9,6 +9,8 @@
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 
+#include "platform/MemcpyFloor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,37 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ThreadCpuNanos() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
-
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-// Wall and thread-CPU nanoseconds of one memcpy of `bytes`: medians over
-// batches of 1000 copies.
-std::pair<double, double> MemcpyNanos(std::size_t bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 0);
-    std::vector<double> wall, cpu;
-    for (int batch = 0; batch < 21; ++batch) {
-        const double cpuStart = ThreadCpuNanos();
-        const auto start = Clock::now();
-        for (int i = 0; i < 1000; ++i) {
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::ClobberMemory();
-        }
-        wall.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                       1000);
-        cpu.push_back((ThreadCpuNanos() - cpuStart) / 1000);
-    }
-    return {Median(wall), Median(cpu)};
-}
+using benchfloor::Clock;
+using benchfloor::MemcpyNanos;
+using benchfloor::ThreadCpuNanos;
 
 // A memory context on a bitmap in the display's format at a depth.
 struct Canvas {

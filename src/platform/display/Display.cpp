@@ -217,18 +217,6 @@ PixelFormat FormatForDepth(int depth) {
     }
 }
 
-int BytesPerPixel(PixelFormat f) {
-    switch (f) {
-    case PixelFormat::Indexed8:
-        return 1;
-    case PixelFormat::Rgb555:
-    case PixelFormat::Rgb565:
-        return 2;
-    default:
-        return 4;
-    }
-}
-
 // --- System palette ------------------------------------------------------------
 
 namespace internal {

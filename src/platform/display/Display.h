@@ -43,7 +43,18 @@ enum class PixelFormat {
 // The format that goes with a depth: 8 -> Indexed8, 15 -> Rgb555, 16 -> Rgb565,
 // 24 -> Rgb888, 32 -> Xrgb8888; other depths store Xrgb8888.
 PixelFormat FormatForDepth(int depth);
-int BytesPerPixel(PixelFormat f); // 1, 2, 2, 4, 4
+// 1, 2, 2, 4, 4 (inline: every pixel access asks).
+inline int BytesPerPixel(PixelFormat f) {
+    switch (f) {
+    case PixelFormat::Indexed8:
+        return 1;
+    case PixelFormat::Rgb555:
+    case PixelFormat::Rgb565:
+        return 2;
+    default:
+        return 4;
+    }
+}
 
 // --- System palette (meaningful at 8 bits) -------------------------------------
 

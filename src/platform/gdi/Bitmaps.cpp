@@ -208,10 +208,10 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     }
     b->palette = palette;
     if (initialise) {
-        std::unique_ptr<IndexMatcher> matcher;
+        IndexMatcher* matcher = nullptr;
         std::uint8_t cube[216];
         if (format == PixelFormat::Indexed8) {
-            matcher = std::make_unique<IndexMatcher>(std::move(candidates));
+            matcher = &CachedMatcher(std::move(candidates));
             matcher->CubeTable(cube);
         }
         const auto* src = static_cast<const std::uint8_t*>(bits);
@@ -220,7 +220,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
             // Bottom-up images keep their first row at the bottom.
             const std::uint8_t* row = src + srcStride * std::size_t(bottomUp ? height - 1 - y : y);
             ConvertRow(row, bpp, b->bits.data() + std::size_t(y) * b->stride, format, width,
-                       matcher.get(), cube);
+                       matcher, cube);
         }
     }
     auto lock = Lock();

@@ -1,6 +1,7 @@
 // Lines, fills, shapes under the mix mode, block transfers and 3-D edges.
 #include "platform/gdi/GdiInternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -35,11 +36,36 @@ inline void Plot(const Target& t, int x, int y, int mode, std::uint32_t pen) {
     di::StorePixel(t.format, p, Mix(mode, pen, di::LoadPixel(t.format, p), mask));
 }
 
+// Stores one pixel value (a Word's bytes) across a row of n pixels: a few
+// pixels one by one, then copies of what is done, doubling each time.
+template <class Word> void FillRow(std::uint8_t* row, int n, Word value) {
+    const std::size_t total = std::size_t(n) * sizeof(Word);
+    std::size_t done = std::min<std::size_t>(std::size_t(n), 16) * sizeof(Word);
+    for (std::size_t i = 0; i < done; i += sizeof(Word))
+        std::memcpy(row + i, &value, sizeof(Word));
+    while (done < total) {
+        std::size_t chunk = std::min(done, total - done);
+        std::memcpy(row + done, row, chunk);
+        done += chunk;
+    }
+}
+
 void FillArea(const Target& t, RECT r, std::uint32_t pixel) {
     r = Intersect(r, t.clip);
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            di::StorePixel(t.format, t.At(x, y), pixel);
+    if (IsEmpty(r))
+        return;
+    // Row by row with the pixel size fixed: whole dialogs are erased this way.
+    const int n = r.right - r.left;
+    const int bytes = display::BytesPerPixel(t.format);
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::uint8_t* row = t.At(r.left, y);
+        if (bytes == 1)
+            std::memset(row, int(pixel & 0xFF), std::size_t(n));
+        else if (bytes == 2)
+            FillRow(row, n, std::uint16_t(pixel));
+        else
+            FillRow(row, n, pixel);
+    }
 }
 
 // Which pixels of a shape the pen and the brush cover, each pixel once, so
@@ -486,10 +512,9 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
             for (int row = 0; row < h; ++row)
                 std::memmove(d.At(int(l), int(tp) + row), srcRow(row), rowBytes);
         } else {
-            std::unique_ptr<IndexMatcher> matcher;
+            IndexMatcher* matcher = nullptr;
             if (d.format == PixelFormat::Indexed8)
-                matcher =
-                    std::make_unique<IndexMatcher>(MatchCandidates(dc, *di::CurrentPalette()));
+                matcher = &CachedMatcher(MatchCandidates(dc, *di::CurrentPalette()));
             std::uint32_t table[256];
             if (s.format == PixelFormat::Indexed8)
                 for (int i = 0; i < 256; ++i) {

@@ -173,6 +173,7 @@ public:
     struct Candidate {
         std::uint32_t rgb; // 0x00RRGGBB
         std::uint8_t index;
+        bool operator==(const Candidate&) const = default;
     };
     explicit IndexMatcher(std::vector<Candidate> candidates);
     // Cube colours (channels multiples of 51) are found by arithmetic, the
@@ -215,6 +216,9 @@ private:
 
 // The candidates a context matches against at 8 bits.
 std::vector<IndexMatcher::Candidate> MatchCandidates(const DcObj& dc, const PaletteColors& current);
+// This thread's matcher for these candidates, rebuilt only when they differ
+// from the last call's (a palette realised or changed since).
+IndexMatcher& CachedMatcher(std::vector<IndexMatcher::Candidate> candidates);
 
 // Encodes a colour for a target of the context (the matcher is only used at
 // 8 bits).

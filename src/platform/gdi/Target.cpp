@@ -2,6 +2,9 @@
 // colours to system-palette indices on 8-bit displays.
 #include "platform/gdi/GdiInternal.h"
 
+#include <memory>
+#include <vector>
+
 namespace platform::gdi {
 
 namespace di = display::internal;
@@ -122,8 +125,19 @@ std::uint32_t EncodeFor(const Target& t, const DcObj& dc, COLORREF c) {
     if (t.format != PixelFormat::Indexed8)
         return di::RgbToDirect(t.format, di::ColorRefToRgb(c));
     PaletteRef current = di::CurrentPalette();
-    IndexMatcher m(MatchCandidates(dc, *current));
-    return m.Match(di::ColorRefToRgb(c));
+    return CachedMatcher(MatchCandidates(dc, *current)).Match(di::ColorRefToRgb(c));
+}
+
+IndexMatcher& CachedMatcher(std::vector<IndexMatcher::Candidate> candidates) {
+    // Building a matcher clears its caches (tens of kilobytes); the
+    // candidates stay the same until a palette is realised or changed.
+    thread_local std::vector<IndexMatcher::Candidate> key;
+    thread_local std::unique_ptr<IndexMatcher> matcher;
+    if (!matcher || candidates != key) {
+        key = candidates;
+        matcher = std::make_unique<IndexMatcher>(std::move(candidates));
+    }
+    return *matcher;
 }
 
 IndexMatcher::IndexMatcher(std::vector<Candidate> candidates)
