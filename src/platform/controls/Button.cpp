@@ -4,6 +4,7 @@
 #include "platform/controls/ClassicPainter.h"
 #include "platform/controls/PressTracker.h"
 #include "platform/controls/Register.h"
+#include "platform/controls/WindowState.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Styles.h"
 
@@ -47,9 +48,6 @@ struct ButtonState {
     HFONT font = nullptr;
     PressTracker tracker;
 
-    static ButtonState* Of(HWND hwnd) {
-        return reinterpret_cast<ButtonState*>(GetWindowLongPtr(hwnd, 0));
-    }
     DWORD Style() const { return DWORD(GetWindowLong(hwnd, GWL_STYLE)); }
     Kind kind() const { return KindOf(Style()); }
     bool Inside(LPARAM lp) const {
@@ -291,19 +289,17 @@ void ButtonState::PaintGroup(HDC hdc, const RECT& rc, const PaintState& ps,
 } // namespace
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    using State = WindowState<ButtonState>;
     if (msg == WM_NCCREATE) {
-        auto* s = new ButtonState;
-        s->hwnd = hwnd;
-        SetWindowLongPtr(hwnd, 0, std::intptr_t(s));
+        State::Create(hwnd);
         return DefWindowProc(hwnd, msg, wp, lp);
     }
-    ButtonState* s = ButtonState::Of(hwnd);
+    ButtonState* s = State::Of(hwnd);
     if (!s)
         return DefWindowProc(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_NCDESTROY:
-        SetWindowLongPtr(hwnd, 0, 0);
-        delete s;
+        State::Release(hwnd);
         return DefWindowProc(hwnd, msg, wp, lp);
     case WM_PAINT:
         return s->OnPaint();

@@ -3,6 +3,7 @@
 #include "platform/controls/ClassicPainter.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/PopupLoop.h"
+#include "platform/controls/WindowState.h"
 #include "platform/core/Metrics.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Styles.h"
@@ -29,7 +30,7 @@ struct Combo {
 };
 
 Combo* Get(HWND hwnd) {
-    return reinterpret_cast<Combo*>(GetWindowLongPtr(hwnd, 0));
+    return WindowState<Combo>::Of(hwnd);
 }
 
 HFONT FontOf(const Combo& c) {
@@ -228,25 +229,23 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!c) {
         if (msg != WM_CREATE)
             return DefWindowProc(hwnd, msg, wParam, lParam);
-        c = new Combo;
-        c->hwnd = hwnd;
+        c = WindowState<Combo>::Create(hwnd);
         RECT rc{};
         GetClientRect(hwnd, &rc);
         c->listHeight = rc.bottom;
-        SetWindowLongPtr(hwnd, 0, reinterpret_cast<std::intptr_t>(c));
         FitClosedHeight(*c);
         return 0;
     }
     int count = int(c->items.size());
     switch (msg) {
-    case WM_NCDESTROY:
-        SetWindowLongPtr(hwnd, 0, 0);
+    case WM_NCDESTROY: {
+        std::unique_ptr<Combo> owned = WindowState<Combo>::Release(hwnd);
         if (c->list) { // ends the list's loop; Drop cleans up after it
             SetWindowLongPtr(c->list, 0, 0);
             PopupCaptureChanged(c->list);
         }
-        delete c;
         return 0;
+    }
     case WM_SETFONT:
         c->font = HFONT(wParam);
         FitClosedHeight(*c);

@@ -1,6 +1,7 @@
 #include "platform/controls/Static.h"
 
 #include "platform/controls/Register.h"
+#include "platform/controls/WindowState.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 
@@ -15,9 +16,6 @@ struct StaticState {
     HFONT font = nullptr;
     HICON icon = nullptr;
 
-    static StaticState* Of(HWND hwnd) {
-        return reinterpret_cast<StaticState*>(GetWindowLongPtr(hwnd, 0));
-    }
     DWORD Style() const { return DWORD(GetWindowLong(hwnd, GWL_STYLE)); }
     DWORD Type() const { return Style() & SS_TYPEMASK; }
     void Redraw() const { InvalidateRect(hwnd, nullptr, TRUE); }
@@ -96,19 +94,17 @@ LRESULT StaticState::OnPaint() {
 } // namespace
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    using State = WindowState<StaticState>;
     if (msg == WM_NCCREATE) {
-        auto* s = new StaticState;
-        s->hwnd = hwnd;
-        SetWindowLongPtr(hwnd, 0, std::intptr_t(s));
+        State::Create(hwnd);
         return DefWindowProc(hwnd, msg, wp, lp);
     }
-    StaticState* s = StaticState::Of(hwnd);
+    StaticState* s = State::Of(hwnd);
     if (!s)
         return DefWindowProc(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_NCDESTROY:
-        SetWindowLongPtr(hwnd, 0, 0);
-        delete s;
+        State::Release(hwnd);
         return DefWindowProc(hwnd, msg, wp, lp);
     case WM_CREATE:
         return s->OnCreate(reinterpret_cast<const CREATESTRUCT*>(lp));

@@ -3,6 +3,7 @@
 #include "platform/base/Rect.h"
 #include "platform/controls/ClassicPainter.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/WindowState.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Styles.h"
 
@@ -37,9 +38,6 @@ struct TabControlState {
     bool arrows = false; // the row is wider than the control: scroll arrows at its right end
     int first = 0;       // the first tab shown when scrolled
 
-    static TabControlState* Of(HWND hwnd) {
-        return reinterpret_cast<TabControlState*>(GetWindowLongPtr(hwnd, 0));
-    }
     bool Valid(int i) const { return i >= 0 && i < int(tabs.size()); }
     RECT Client() const {
         RECT rc{};
@@ -398,17 +396,14 @@ LRESULT TabControlState::OnPaint() const {
 }
 
 LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT* cs) {
-    auto* s = new TabControlState;
-    s->hwnd = hwnd;
+    TabControlState* s = WindowState<TabControlState>::Create(hwnd);
     s->style = cs ? cs->style : 0;
     s->font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
-    SetWindowLongPtr(hwnd, 0, reinterpret_cast<std::intptr_t>(s));
     return DefWindowProc(hwnd, WM_NCCREATE, 0, LPARAM(cs));
 }
 
 LRESULT OnNcDestroy(HWND hwnd) {
-    delete TabControlState::Of(hwnd);
-    SetWindowLongPtr(hwnd, 0, 0);
+    WindowState<TabControlState>::Release(hwnd);
     return DefWindowProc(hwnd, WM_NCDESTROY, 0, 0);
 }
 
@@ -419,7 +414,7 @@ POINT PointFrom(LPARAM lp) {
 LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE)
         return OnNcCreate(hwnd, reinterpret_cast<const CREATESTRUCT*>(lp));
-    TabControlState* s = TabControlState::Of(hwnd);
+    TabControlState* s = WindowState<TabControlState>::Of(hwnd);
     if (!s)
         return DefWindowProc(hwnd, msg, wp, lp);
     switch (msg) {

@@ -3,6 +3,7 @@
 #include "platform/base/Rect.h"
 #include "platform/controls/ClassicPainter.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/WindowState.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Styles.h"
 
@@ -35,9 +36,6 @@ struct TrackbarState {
     POINT mouse{};      // the mouse while paging, client coordinates
     bool repeating = false;
 
-    static TrackbarState* Of(HWND hwnd) {
-        return reinterpret_cast<TrackbarState*>(GetWindowLongPtr(hwnd, 0));
-    }
     bool Vertical() const { return (style & TBS_VERT) != 0; }
     RECT Client() const {
         RECT rc{};
@@ -434,16 +432,13 @@ LRESULT TrackbarState::OnPaint() const {
 }
 
 LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT* cs) {
-    auto* s = new TrackbarState;
-    s->hwnd = hwnd;
+    TrackbarState* s = WindowState<TrackbarState>::Create(hwnd);
     s->style = cs ? cs->style : 0;
-    SetWindowLongPtr(hwnd, 0, reinterpret_cast<std::intptr_t>(s));
     return DefWindowProc(hwnd, WM_NCCREATE, 0, LPARAM(cs));
 }
 
 LRESULT OnNcDestroy(HWND hwnd) {
-    delete TrackbarState::Of(hwnd);
-    SetWindowLongPtr(hwnd, 0, 0);
+    WindowState<TrackbarState>::Release(hwnd);
     return DefWindowProc(hwnd, WM_NCDESTROY, 0, 0);
 }
 
@@ -457,7 +452,7 @@ int IntFrom(LPARAM lp) {
 LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE)
         return OnNcCreate(hwnd, reinterpret_cast<const CREATESTRUCT*>(lp));
-    TrackbarState* s = TrackbarState::Of(hwnd);
+    TrackbarState* s = WindowState<TrackbarState>::Of(hwnd);
     if (!s)
         return DefWindowProc(hwnd, msg, wp, lp);
     switch (msg) {
