@@ -6,12 +6,11 @@
 #include "platform/framework/Afx.h"
 #include "platform/res/Resources.h"
 
+#include "support/IdleSteps.h"
 #include "support/TestWindows.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,29 +142,7 @@ protected:
     void OnCancel() override { g_calls.push_back("OnCancel"); }
 };
 
-// Steps run one at a time whenever a (modal) loop runs out of messages. A
-// loop that outlives its steps fails the test and is ended by WM_QUIT.
-class IdleScript {
-public:
-    explicit IdleScript(std::vector<std::function<void()>> steps)
-        : m_steps(steps.begin(), steps.end()) {
-        platform::SetIdleHook([this](long) {
-            if (m_steps.empty()) {
-                ADD_FAILURE() << "the loop is still running after the last step";
-                PostQuitMessage(0);
-                return false;
-            }
-            auto step = std::move(m_steps.front());
-            m_steps.pop_front();
-            step();
-            return true;
-        });
-    }
-    ~IdleScript() { platform::SetIdleHook({}); }
-
-private:
-    std::deque<std::function<void()>> m_steps;
-};
+using IdleScript = testsupport::IdleSteps;
 
 POINT CentreOf(HWND hwnd) {
     RECT rc;

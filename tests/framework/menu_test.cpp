@@ -6,12 +6,11 @@
 #include "platform/framework/Afx.h"
 #include "platform/res/Resources.h"
 
+#include "support/IdleSteps.h"
 #include "support/TestWindows.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -69,29 +68,7 @@ void CHostDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         CDialog::OnSysCommand(nID, lParam);
 }
 
-// Steps run one at a time whenever a loop (the dialog's, the menu's) runs
-// out of messages; a loop that outlives them is ended by WM_QUIT.
-class IdleSteps {
-public:
-    explicit IdleSteps(std::vector<std::function<void()>> steps)
-        : m_steps(steps.begin(), steps.end()) {
-        platform::SetIdleHook([this](long) {
-            if (m_steps.empty()) {
-                ADD_FAILURE() << "a loop is still running after the last step";
-                PostQuitMessage(0);
-                return false;
-            }
-            auto step = std::move(m_steps.front());
-            m_steps.pop_front();
-            step();
-            return true;
-        });
-    }
-    ~IdleSteps() { platform::SetIdleHook({}); }
-
-private:
-    std::deque<std::function<void()>> m_steps;
-};
+using testsupport::IdleSteps;
 
 void Key(UINT vk, bool alt = false) {
     platform::InjectKey(vk, true, alt);

@@ -176,19 +176,25 @@ LRESULT IgnoreProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// In the dying process: a strip job for a window at an unsupported depth,
+// started on a worker.
+void StartStripJobAtDepth4() {
+    WNDCLASS wc;
+    wc.lpfnWndProc = IgnoreProc;
+    wc.lpszClassName = "FatalDepthTarget";
+    RegisterClass(&wc);
+    HWND target =
+        CreateWindowEx(0, "FatalDepthTarget", "", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr);
+    platform::display::SetDepth(4);
+    StartRenderJob(RenderKind::Strip, kModelRgb, AssignmentFor(kModelRgb, 0), 4, 40,
+                   ChannelTriple(), target);
+}
+
 TEST_F(DeviceBitmapDeathTest, AWorkerMeetingAnUnsupportedDepthEndsTheProcessTheSameWay) {
     EXPECT_EXIT(
         {
             std::atexit(PrintRecordedMessageBoxes);
-            WNDCLASS wc;
-            wc.lpfnWndProc = IgnoreProc;
-            wc.lpszClassName = "FatalDepthTarget";
-            RegisterClass(&wc);
-            HWND target = CreateWindowEx(0, "FatalDepthTarget", "", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                         0, nullptr);
-            platform::display::SetDepth(4);
-            StartRenderJob(RenderKind::Strip, kModelRgb, AssignmentFor(kModelRgb, 0), 4, 40,
-                           ChannelTriple(), target);
+            StartStripJobAtDepth4();
             platform::WaitForWorkers(10000);
             platform::PumpUntilIdle(10000);
             std::fprintf(stderr, "returned\n");
@@ -207,15 +213,7 @@ TEST_F(DeviceBitmapDeathTest, AWorkersFatalMessageIsAWindowOfTheProgramWhileItsL
                     std::fprintf(stderr, "[a window on the user-interface thread]\n");
                     return dialog(owner, text, caption, type);
                 });
-            WNDCLASS wc;
-            wc.lpfnWndProc = IgnoreProc;
-            wc.lpszClassName = "FatalDepthTarget";
-            RegisterClass(&wc);
-            HWND target = CreateWindowEx(0, "FatalDepthTarget", "", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                         0, nullptr);
-            platform::display::SetDepth(4);
-            StartRenderJob(RenderKind::Strip, kModelRgb, AssignmentFor(kModelRgb, 0), 4, 40,
-                           ChannelTriple(), target);
+            StartStripJobAtDepth4();
             platform::PumpUntilIdle(10000);
             std::fprintf(stderr, "returned\n");
         },
