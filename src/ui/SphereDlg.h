@@ -10,20 +10,13 @@
 
 #include "platform/framework/Afx.h"
 #include "render/Messages.h"
+#include "sphere/SphereJob.h"
 #include "sphere/SphereView.h"
 
 enum : UINT {
     // Posted by the sphere dialog to its owner whenever the user closes it:
     // wParam 0, lParam 0.
     UM_SPHERECLOSED = WM_USER + 5,
-};
-
-// The adjustable properties, equal to their combobox positions and the
-// indices of CSphereDlg::m_levels.
-enum SphereProperty : int {
-    kSphereLighting = 0,   // light intensity and ambient boost
-    kSphereBackground = 1, // grey level of everything off the sphere
-    kSpherePhong = 2,      // strength and sharpness of the highlight
 };
 
 class CSphereDlg : public CDialog {
@@ -33,7 +26,8 @@ public:
     ~CSphereDlg() override;
 
 protected:
-    // The property the slider adjusts (a SphereProperty).
+    // The property the slider adjusts (a SphereProperty: Lighting, Background,
+    // Phong Highlight, in the order of the combobox).
     int m_property = kSphereLighting;
 
 public:
