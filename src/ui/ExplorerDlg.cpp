@@ -38,6 +38,7 @@ bool HasFourthChannel(ColorModel model) {
 BEGIN_MESSAGE_MAP(CExplorerDlg, CDialog)
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
+ON_MESSAGE(UM_SPHERECLOSED, OnSphereClosed)
 ON_MESSAGE(UM_COLORCHANGED, OnColorChanged)
 ON_MESSAGE(UM_STRIPREADY, OnStripReady)
 ON_MESSAGE(UM_PLANEREADY, OnPlaneReady)
@@ -45,6 +46,7 @@ ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_NOTIFY(TCN_SELCHANGE, IDC_MODEL_TABS, OnModelTabChanged)
+ON_BN_CLICKED(IDC_SHOW_SPHERE, OnShowSphere)
 ON_BN_CLICKED(IDC_DEGREES, OnDegrees)
 ON_BN_CLICKED(IDC_RADIANS, OnRadians)
 ON_BN_CLICKED(IDC_ABSOLUTE, OnAbsolute)
@@ -210,6 +212,10 @@ LRESULT CExplorerDlg::OnColorChanged(WPARAM wParam, LPARAM lParam) {
     delete triple;
     FormatReadouts();
     UpdateData(FALSE);
+    // The sphere follows the colour; a hidden one catches up when shown.
+    m_sphereDlg.m_view.m_color = color;
+    if (m_sphereDlg.IsWindow() && m_sphereDlg.IsWindowVisible())
+        m_sphereDlg.m_view.StartRender(m_sphereDlg.m_levels);
     return 0;
 }
 
@@ -266,6 +272,23 @@ LRESULT CExplorerDlg::OnStripReady(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CExplorerDlg::OnPlaneReady(WPARAM wParam, LPARAM lParam) {
     m_explorer.SetPlaneBitmap(reinterpret_cast<HBITMAP>(wParam), int(lParam));
+    return 0;
+}
+
+// --- The sphere dialog ------------------------------------------------------------
+
+void CExplorerDlg::OnShowSphere() {
+    m_sphereDlg.m_view.m_color = m_explorer.m_color;
+    if (m_sphereDlg.IsWindow())
+        m_sphereDlg.m_view.StartRender(m_sphereDlg.m_levels);
+    else
+        m_sphereDlg.Create(IDD_SPHERE_DIALOG); // renders its first picture itself
+    m_sphereDlg.ShowWindow(SW_SHOW);
+    m_showSphereButton.EnableWindow(FALSE);
+}
+
+LRESULT CExplorerDlg::OnSphereClosed(WPARAM, LPARAM) {
+    m_showSphereButton.EnableWindow(TRUE);
     return 0;
 }
 

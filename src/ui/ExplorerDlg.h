@@ -8,6 +8,7 @@
 #include "explorer/ColorExplorer.h"
 #include "models/ColorModels.h"
 #include "platform/framework/Afx.h"
+#include "ui/SphereDlg.h"
 
 class CExplorerDlg : public CDialog {
 public:
@@ -28,6 +29,7 @@ public:
     int m_angleMode;                 // AngleMode; radio group from 1027
     int m_unitMode;                  // UnitMode; radio group from 1023
     CColorExplorer m_explorer;       // plane 1010, strip 1011, swatch 1031
+    CSphereDlg m_sphereDlg;          // its window exists from the first "Show Sphere" on
     int m_stripChannel[kModelCount]; // per model, the strip channel; radios from 1015
     ColorModel m_model;              // the selected tab
     ChannelValues m_values;          // what the read-outs show, normalised
@@ -56,6 +58,7 @@ protected:
 
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+    afx_msg LRESULT OnSphereClosed(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnColorChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnStripReady(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPlaneReady(WPARAM wParam, LPARAM lParam);
@@ -63,6 +66,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnModelTabChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnShowSphere();
     afx_msg void OnDegrees();
     afx_msg void OnRadians();
     afx_msg void OnAbsolute();
