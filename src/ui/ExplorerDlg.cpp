@@ -326,7 +326,9 @@ void CExplorerDlg::CheckDisplayDepth(CDC& dc) {
         return;
     if (g_lastDisplayDepth != -1) {
         m_explorer.Recompute(m_model, CurrentAssignment());
-        m_explorer.m_swatch.Invalidate(TRUE);
+        // The swatch's dithered image was made for the old depth: dropped,
+        // and the whole swatch repainted.
+        m_explorer.m_swatch.ColorChanged();
     }
     g_lastDisplayDepth = depth;
 }
