@@ -324,12 +324,14 @@ TEST_F(ExplorerDlgTest, ReadoutsInEveryUnit) {
         if (dlg_->m_model != c.model)
             SelectModel(c.model);
         Do("click Tintara " + std::to_string(c.unitRadio));
-        if (::IsWindowEnabled(Item(c.angleRadio)))
+        if (::IsWindowEnabled(Item(c.angleRadio))) {
             Do("click Tintara " + std::to_string(c.angleRadio));
+        }
         PostColour(c.triple, c.colour);
         for (int i = 0; i < 4; ++i) {
-            if (c.text[i])
+            if (c.text[i]) {
                 EXPECT_EQ(ItemText(IDC_VALUE0 + i), c.text[i]) << i;
+            }
         }
     }
 }
@@ -478,6 +480,39 @@ TEST_F(ExplorerDlgTest, PaletteRealisedUnlessTheDialogCausedTheChange) {
     ::ReleaseDC(Dlg(), dc);
     ::DeleteObject(halftone);
     ::DeleteObject(foreign);
+}
+
+// --- Closing --------------------------------------------------------------------------
+
+// Made modeless here, so ending the dialog hides it (the program's ends are
+// in app_test.cpp). The close box is found by hit testing along the caption.
+TEST_F(ExplorerDlgTest, CloseBoxExitAndAltF4EndTheDialogEscapeDoesNot) {
+    RECT wr{};
+    ::GetWindowRect(Dlg(), &wr);
+    POINT closeBox{-1, -1};
+    for (int x = wr.right - 1; x > wr.left && closeBox.x < 0; --x)
+        if (::SendMessage(Dlg(), WM_NCHITTEST, 0, MAKELPARAM(x, wr.top + 12)) == HTCLOSE)
+            closeBox = POINT{x - 4, wr.top + 12};
+    ASSERT_GE(closeBox.x, 0);
+    POINT client = closeBox;
+    ::ScreenToClient(Dlg(), &client);
+    struct Case {
+        std::string input;
+        bool ends;
+    } cases[] = {
+        {"key escape", false},
+        {"key f1", false},
+        {"click Tintara 0 " + std::to_string(client.x) + " " + std::to_string(client.y), true},
+        {"click Tintara 1", true},
+        {"key alt+f4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ::ShowWindow(Dlg(), SW_SHOW);
+        Do("click Tintara 1029 5 5");
+        Do(c.input);
+        EXPECT_EQ(!::IsWindowVisible(Dlg()), c.ends);
+    }
 }
 
 // --- Minimised -------------------------------------------------------------------------
