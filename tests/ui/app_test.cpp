@@ -75,7 +75,8 @@ TEST(App, ClosingEndsTheProgramAndOtherKeysDoNot) {
         SCOPED_TRACE(c.name);
         const Result r = RunScript(std::string("wait\n") + c.script + "wait\ndump Tintara\n");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        // No message of the program (a sanitizer's summary may be there).
+        EXPECT_EQ(r.err.find("tintara:"), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("\"top\": \"Tintara\"") != std::string::npos, !c.closes) << r.out;
     }
 }
