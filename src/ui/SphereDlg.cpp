@@ -19,7 +19,12 @@ END_MESSAGE_MAP()
 
 CSphereDlg::CSphereDlg() : CDialog(IDD_SPHERE_DIALOG) {}
 
-CSphereDlg::~CSphereDlg() = default;
+CSphereDlg::~CSphereDlg() {
+    // Destroyed while this object still takes the window's messages, so that
+    // WM_DESTROY frees the pictures queued for it.
+    if (m_hWnd)
+        DestroyWindow();
+}
 
 void CSphereDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
