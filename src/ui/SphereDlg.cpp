@@ -51,7 +51,7 @@ BOOL CSphereDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     // The trackbar notifies its parent whenever it repaints (custom draw) and
     // when it lets the mouse go; comparing with the stored level makes each
     // change of position render exactly once.
-    if (LOWORD(wParam) == IDC_SPHERE_SLIDER && m_slider.m_hWnd) {
+    if (wParam == WPARAM(IDC_SPHERE_SLIDER) && m_slider.m_hWnd) {
         const int old = m_levels[m_property];
         m_levels[m_property] = 100 - m_slider.GetPos();
         if (m_levels[m_property] != old)
