@@ -424,14 +424,18 @@ protected:
         SphereDlgTest::SetUp();
         g_held = 0;
         g_release = true;
-        g_jobLevels.clear();
+        ClearJobLevels();
         SetSphereJobHook(&HoldJob);
     }
     void TearDown() override {
         g_release = true;
         SphereDlgTest::TearDown();
     }
-    std::vector<int> JobLevels() {
+    static void ClearJobLevels() {
+        std::lock_guard lock(g_levelsMutex);
+        g_jobLevels.clear();
+    }
+    static std::vector<int> JobLevels() {
         std::lock_guard lock(g_levelsMutex);
         return g_jobLevels;
     }
@@ -439,7 +443,7 @@ protected:
 
 TEST_F(SphereDlgJobTest, DraggingRendersEachNewLevelOnce) {
     Open();
-    g_jobLevels.clear();
+    ClearJobLevels();
     const RECT thumb = Thumb();
     const int x = (thumb.left + thumb.right) / 2, y = (thumb.top + thumb.bottom) / 2;
     RECT slider;
