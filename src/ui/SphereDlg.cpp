@@ -19,7 +19,12 @@ END_MESSAGE_MAP()
 
 CSphereDlg::CSphereDlg() : CDialog(IDD_SPHERE_DIALOG) {}
 
-CSphereDlg::~CSphereDlg() = default;
+CSphereDlg::~CSphereDlg() {
+    // Destroyed while this object still takes the window's messages, so that
+    // WM_DESTROY frees the pictures queued for it.
+    if (m_hWnd)
+        DestroyWindow();
+}
 
 void CSphereDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -46,7 +51,7 @@ BOOL CSphereDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     // The trackbar notifies its parent whenever it repaints (custom draw) and
     // when it lets the mouse go; comparing with the stored level makes each
     // change of position render exactly once.
-    if (LOWORD(wParam) == IDC_SPHERE_SLIDER && m_slider.m_hWnd) {
+    if (wParam == WPARAM(IDC_SPHERE_SLIDER) && m_slider.m_hWnd) {
         const int old = m_levels[m_property];
         m_levels[m_property] = 100 - m_slider.GetPos();
         if (m_levels[m_property] != old)

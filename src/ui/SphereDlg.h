@@ -21,8 +21,12 @@ enum : UINT {
 
 class CSphereDlg : public CDialog {
 public:
-    // No window yet: levels 75, 75, 75 and "Lighting" chosen.
+    // No window yet: levels 75, 75, 75 and "Lighting" chosen. Create the
+    // window with Create(IDD_SPHERE_DIALOG): hidden, with its first picture
+    // already rendered.
     CSphereDlg();
+    // Destroys the window first (if any), so that the pictures still queued
+    // for it are freed.
     ~CSphereDlg() override;
 
 protected:
@@ -52,17 +56,26 @@ protected:
     // Fills the combobox, sets up the slider and renders the first picture on
     // this thread; the focus goes to the slider.
     BOOL OnInitDialog() override;
-    // "Close", Enter and Escape: hide and tell the owner, as OnClose.
+    // "Close", Enter and Escape: post UM_SPHERECLOSED to the owner, then the
+    // standard OK processing, which only hides this modeless dialog (window,
+    // levels, property and picture all stay).
     void OnOK() override;
     void OnCancel() override;
 
+    // Realises a fresh halftone palette in the client area and, when entries
+    // changed, remaps the area instead of repainting it; returns the number
+    // of entries changed.
     afx_msg BOOL OnQueryNewPalette();
+    // The same, unless this dialog caused the change.
     afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
     // UM_SPHEREREADY: installs the bitmap (wParam) unless it is older (lParam:
     // its generation) than the picture shown.
     afx_msg LRESULT OnSphereReady(WPARAM wParam, LPARAM lParam);
+    // CBN_SELCHANGE: the chosen property's level moves the thumb; nothing is
+    // rendered (the picture does not depend on the choice).
     afx_msg void OnPropertyChanged();
-    // The close box and Alt+F4: post UM_SPHERECLOSED once and hide.
+    // The close box and Alt+F4, like OnOK. A dialog that is already hidden
+    // posts nothing more, so each close tells the owner exactly once.
     afx_msg void OnClose();
     // Frees the pictures still queued for the window.
     afx_msg void OnDestroy();
