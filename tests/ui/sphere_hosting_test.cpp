@@ -1,0 +1,194 @@
+// The sphere dialog hosted by the main dialog, driven through the input path
+// on the off-screen display: opening it, its closing, the sphere following
+// the colour, and the program ending while it is open.
+
+#include "ui/ExplorerApp.h"
+#include "ui/ExplorerDlg.h"
+
+#include "platform/base/Workers.h"
+#include "platform/core/Input.h"
+#include "platform/core/Pump.h"
+#include "platform/display/Display.h"
+#include "platform/script/Driver.h"
+#include "platform/script/Runner.h"
+#include "platform/script/Script.h"
+#include "res/AppResources.h"
+#include "res/ResourceIds.h"
+#include "support/TestWindows.h"
+#include "ui/SpherePicture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+CExplorerApp theApp;
+
+constexpr int kStartLevels[3] = {75, 75, 75};
+
+class SphereHostingTest : public testsupport::WindowTest {
+protected:
+    void SetUp() override {
+        RegisterAppResources();
+        platform::display::SetDepth(32);
+        WindowTest::SetUp();
+        platform::SetPreTranslateHook([](MSG& msg) { return bool(AfxPreTranslateWindows(&msg)); });
+        // The caption's font is made once, at the first caption painted.
+        HWND warm = testsupport::MakeTopLevel({0, 0, 50, 50}, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        DestroyWindow(warm);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        gdiBaseline_ = GdiLiveTotal();
+    }
+    void TearDown() override {
+        main_.reset();
+        theApp.m_pMainWnd = nullptr;
+        platform::SetPreTranslateHook({});
+        WindowTest::TearDown();
+        EXPECT_TRUE(platform::WaitForWorkers(10000));
+        platform::PumpUntilIdle();
+        EXPECT_EQ(platform::RunningWorkerCount(), 0);
+        platform::display::SetDepth(32);
+        EXPECT_EQ(GdiLiveTotal(), gdiBaseline_) << "GDI objects left behind";
+    }
+
+    // The main dialog, modeless here so that the test can look into it.
+    void OpenMain() {
+        main_ = std::make_unique<CExplorerDlg>();
+        theApp.m_pMainWnd = main_.get();
+        ASSERT_TRUE(main_->Create(IDD_EXPLORER_DIALOG));
+        Wait();
+    }
+    CSphereDlg& Sphere() { return main_->m_sphereDlg; }
+    bool SphereShown() { return Sphere().m_hWnd && Sphere().IsWindowVisible(); }
+    bool ShowButtonEnabled() { return main_->m_showSphereButton.IsWindowEnabled(); }
+    void Do(const std::string& line) {
+        std::string error;
+        const auto command = platform::script::ParseLine(line, &error);
+        ASSERT_TRUE(command) << line << ": " << error;
+        EXPECT_EQ(driver_.Execute(*command), "") << line;
+    }
+    void Wait() { EXPECT_EQ(driver_.Wait(), "") << platform::script::Driver::Busy(); }
+    int Generation() const { return g_sphereGeneration.load(); }
+    // A colour picked on the plane; the colour changes.
+    void Pick(int x, int y) {
+        const PackedColor before = main_->m_explorer.m_color;
+        Do("click Tintara " + std::to_string(IDC_PLANE) + " " + std::to_string(x) + " " +
+           std::to_string(y));
+        Wait();
+        ASSERT_NE(main_->m_explorer.m_color, before);
+    }
+    void ExpectSphereOf(PackedColor colour) {
+        EXPECT_EQ(Sphere().m_view.m_color, colour);
+        EXPECT_EQ(Sphere().m_view.m_generation, Generation());
+        EXPECT_EQ(sphere_test::Shown(Sphere().m_view),
+                  sphere_test::Expected(Sphere().m_view, colour, Sphere().m_levels));
+    }
+
+    std::ostringstream out_;
+    platform::script::Driver driver_{out_};
+    std::unique_ptr<CExplorerDlg> main_;
+    int gdiBaseline_ = 0;
+};
+
+TEST_F(SphereHostingTest, EnterOpensTheSphereDialogUnlessAnotherPushButtonHasTheFocus) {
+    OpenMain();
+    EXPECT_EQ(Sphere().m_hWnd, nullptr);
+    // The plane is a push button of its own: Enter presses it instead. On a
+    // radio button Enter goes to the default button, "Show Sphere".
+    const struct {
+        int focus;
+        bool opens;
+    } cases[] = {{IDC_PLANE, false}, {IDC_ABSOLUTE, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        ::SetFocus(::GetDlgItem(main_->m_hWnd, c.focus));
+        Do("key enter");
+        Wait();
+        EXPECT_EQ(SphereShown(), c.opens);
+    }
+    ASSERT_TRUE(SphereShown());
+    EXPECT_EQ(::GetParent(Sphere().m_hWnd), main_->m_hWnd) << "owned by the main dialog";
+    EXPECT_FALSE(ShowButtonEnabled());
+    EXPECT_EQ(std::vector<int>(Sphere().m_levels, Sphere().m_levels + 3),
+              std::vector<int>(kStartLevels, kStartLevels + 3));
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(Sphere().m_hWnd, IDC_SPHERE_SLIDER));
+    ExpectSphereOf(main_->m_explorer.m_color);
+}
+
+TEST_F(SphereHostingTest, ClosedSphereReopensWithItsLevelsAndTheCurrentColour) {
+    OpenMain();
+    Do("click Tintara " + std::to_string(IDC_SHOW_SPHERE));
+    Wait();
+    ASSERT_TRUE(SphereShown());
+    HWND window = Sphere().m_hWnd;
+    Do("key pagedown"); // Lighting 65
+    Wait();
+    Do("key escape");
+    Wait();
+    EXPECT_FALSE(SphereShown());
+    EXPECT_TRUE(ShowButtonEnabled());
+
+    // Hidden: colours picked render no sphere, but the view keeps the latest.
+    const int hidden = Generation();
+    Pick(40, 60);
+    Pick(200, 30);
+    EXPECT_EQ(Generation(), hidden);
+    EXPECT_EQ(Sphere().m_view.m_color, main_->m_explorer.m_color);
+
+    Do("click Tintara " + std::to_string(IDC_SHOW_SPHERE));
+    Wait();
+    ASSERT_TRUE(SphereShown());
+    EXPECT_EQ(Sphere().m_hWnd, window);
+    EXPECT_FALSE(ShowButtonEnabled());
+    EXPECT_EQ(Generation(), hidden + 1);
+    EXPECT_EQ(Sphere().m_levels[kSphereLighting], 65);
+    ExpectSphereOf(main_->m_explorer.m_color);
+}
+
+TEST_F(SphereHostingTest, VisibleSphereFollowsEveryColour) {
+    OpenMain();
+    Do("click Tintara " + std::to_string(IDC_SHOW_SPHERE));
+    Wait();
+    const struct { int x, y; } picks[] = {{40, 60}, {200, 30}, {120, 250}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.x);
+        const int before = Generation();
+        Pick(p.x, p.y);
+        EXPECT_EQ(Generation(), before + 1);
+        ExpectSphereOf(main_->m_explorer.m_color);
+    }
+}
+
+// The whole program, as the executable runs it: the script opens the sphere,
+// moves its slider and leaves through the main dialog's Exit while the
+// sphere's jobs may still run.
+TEST_F(SphereHostingTest, ExitWithTheSphereOpenEndsCleanly) {
+    std::ostringstream errors;
+    platform::script::Runner runner("click Tintara 1030\n"
+                                    "wait\n"
+                                    "key pageup\n"
+                                    "key up\n"
+                                    "key pagedown\n"
+                                    "click Tintara 1\n",
+                                    driver_, errors);
+    runner.Install();
+    char name[] = "sphere_hosting_test";
+    char* argv[] = {name, nullptr};
+    const int code = AfxWinMain(1, argv);
+    runner.ProgramEnded();
+    runner.Uninstall();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(runner.Status(), 0) << runner.Error();
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_TRUE(platform::WaitForWorkers(10000));
+    EXPECT_EQ(platform::RunningWorkerCount(), 0);
+    // TearDown: no window left to own anything, and no GDI object.
+    EXPECT_EQ(afx::PermanentWindowCount(), 0u);
+}
+
+} // namespace
