@@ -164,6 +164,7 @@ private:
     void Handle(const SDL_Event& e);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void ServeRequests();
+    void Refocus();
     int ShowBoxNow(const BoxRequest& r);
     void MarkAllDirty(HWND hwnd) {
         std::lock_guard lock(mu_);
@@ -182,6 +183,7 @@ private:
     std::unordered_map<Uint32, HWND> byId_;
     std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
     bool focusLost_ = false;
+    bool refocus_ = false;
 
     // Any thread.
     std::mutex mu_;
@@ -279,6 +281,22 @@ void SdlBackend::Drop(HWND hwnd) {
     SDL_Window* window = it->second.window;
     shown_.erase(it);
     SDL_DestroyWindow(window);
+    // The window system may leave the keyboard focus nowhere; it goes back to
+    // the platform's active window once activation has settled.
+    refocus_ = true;
+}
+
+void SdlBackend::Refocus() {
+    if (!refocus_)
+        return;
+    refocus_ = false;
+    auto it = shown_.find(GetActiveWindow());
+    if (it == shown_.end() || it->second.popup || it->second.minimized)
+        return;
+    if (SDL_GetKeyboardFocus() != it->second.window) {
+        SDL_RaiseWindow(it->second.window);
+        SDL_SetWindowInputFocus(it->second.window);
+    }
 }
 
 void SdlBackend::ApplyIcon(Shown& s, HICON icon) {
@@ -602,6 +620,7 @@ bool SdlBackend::WaitForEvents(int timeoutMs) {
         Sync(hwnd);
     ApplyCursor();
     ServeRequests();
+    Refocus();
     Present();
 
     bool any = false;
