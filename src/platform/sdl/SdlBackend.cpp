@@ -73,7 +73,9 @@ public:
     SdlBackend(int scale, Uint32 wakeType)
         : scale_(scale), wakeType_(wakeType), uiThread_(std::this_thread::get_id()) {}
 
-    void TopLevelCreated(HWND hwnd) override { TopLevelChanged(hwnd); }
+    // Called before the window has had its first message: it is looked at
+    // once the loop comes round.
+    void TopLevelCreated(HWND hwnd) override { Defer(hwnd); }
     void TopLevelDestroyed(HWND hwnd) override {
         if (!OnUi()) {
             Defer(hwnd);
