@@ -5,6 +5,8 @@ TINTARA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
+  libsdl2-dev
+  xvfb xdotool imagemagick desktop-file-utils appstream
 )
 
 tintara_install_deps() {

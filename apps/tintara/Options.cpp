@@ -84,6 +84,7 @@ std::string UsageText(const char* program) {
            "  --depth N            start with a display of N bits per pixel:\n"
            "                       8, 15, 16, 24 or 32 (default 32)\n"
            "  --scale N            show every window pixel as N x N screen pixels\n"
+           "                       (default: from the display's density)\n"
            "  --help               print this help and exit\n"
            "  --version            print the version and exit\n"
            "\n"

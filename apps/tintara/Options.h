@@ -16,8 +16,8 @@ struct Options {
     // --depth N: the display depth the program starts with.
     int depth = 32;
     // --scale N: how many screen pixels a window pixel takes (a window
-    // backend's concern).
-    int scale = 1;
+    // backend's concern); 0 until given: chosen from the display's density.
+    int scale = 0;
 };
 
 // Parses argv[1..argc-1]. Returns false with *error set (one line, naming the

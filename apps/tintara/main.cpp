@@ -8,6 +8,7 @@
 #include "platform/script/Driver.h"
 #include "platform/script/Runner.h"
 #include "platform/script/Script.h"
+#include "platform/sdl/SdlBackend.h"
 #include "res/AppResources.h"
 #include "ui/ExplorerApp.h"
 
@@ -24,9 +25,13 @@ CExplorerApp theApp;
 
 namespace {
 
-// Starts the window system's backend for real windows. Returns false when
-// this build has none.
-bool StartWindowBackend(const Options&) {
+// Starts the window system's backend for real windows. Returns false (with
+// the reason on standard error) when no display can be opened.
+bool StartWindowBackend(const Options& options) {
+    std::string error;
+    if (platform::sdl::InstallSdlBackend(platform::sdl::Options{options.scale}, &error))
+        return true;
+    std::cerr << "tintara: " << error << '\n';
     return false;
 }
 
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
     if (options.headless) {
         status = RunHeadless(options, argc, argv);
     } else if (!StartWindowBackend(options)) {
-        std::cerr << "tintara: no window backend is built into this program; "
+        std::cerr << "tintara: no display to open a window on; "
                      "run a script off-screen with --headless [SCRIPT]\n";
         return 1;
     } else {

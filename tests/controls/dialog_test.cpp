@@ -570,6 +570,39 @@ TEST_F(MessageBoxTest, AWorkersBoxIsShownByThePumpOrFallsBackToTheBackend) {
     }
 }
 
+// The box is sized for its contents: every control lies inside the client
+// area, below the caption, whatever the text's length.
+TEST_F(MessageBoxTest, ControlsFitInsideTheClientArea) {
+    for (const char* text : {"Short.", "A longer text that the box has to wrap onto a second "
+                                       "line and perhaps a third one, to see the height grow."}) {
+        SCOPED_TRACE(text);
+        int checked = 0;
+        platform::SetIdleHook([&](long) {
+            HWND box = GetActiveWindow();
+            if (!box || checked)
+                return false;
+            RECT client;
+            GetClientRect(box, &client);
+            for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                RECT r;
+                GetWindowRect(c, &r);
+                POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+                MapWindowPoints(nullptr, box, corners, 2);
+                EXPECT_GE(corners[0].x, 0);
+                EXPECT_GE(corners[0].y, 0);
+                EXPECT_LE(corners[1].x, client.right);
+                EXPECT_LE(corners[1].y, client.bottom);
+                ++checked;
+            }
+            PostMessage(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return false;
+        });
+        MessageBox(nullptr, text, "Fit", MB_OKCANCEL | MB_ICONWARNING);
+        platform::SetIdleHook({});
+        EXPECT_EQ(checked, 4); // icon, text, two buttons
+    }
+}
+
 // Screenshots of the About box, the test dialog and a message box at depths
 // 32 and 8, written to the test's temporary folder for looking at; the
 // pixels checked here are the dialog face around the controls.

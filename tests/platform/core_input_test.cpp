@@ -347,6 +347,30 @@ TEST_F(Input, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
               (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}));
 }
 
+TEST_F(Input, WheelGoesToTheFocusAndUnhandledUpTheParents) {
+    HWND top = MakeTopLevel({0, 0, 100, 100});
+    HWND box = MakeChild(top, 1, {0, 0, 50, 50});
+    HWND inner = MakeChild(box, 2, {0, 0, 10, 10});
+    SetFocus(inner);
+    Answer(box, WM_MOUSEWHEEL, 1); // handled here: the top window never sees it
+    ClearLog();
+    platform::InjectMouseWheel(POINT{70, 80}, -240);
+    platform::PumpUntilIdle();
+    const Received* got = LastOf(inner, WM_MOUSEWHEEL);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(short(HIWORD(got->wParam)), -240);
+    EXPECT_EQ(GET_X_LPARAM(got->lParam), 70);
+    EXPECT_EQ(GET_Y_LPARAM(got->lParam), 80);
+    EXPECT_EQ(CountOf(box, WM_MOUSEWHEEL), 1);
+    EXPECT_EQ(CountOf(top, WM_MOUSEWHEEL), 0);
+
+    SetFocus(nullptr); // no focus: the active window gets it
+    ClearLog();
+    platform::InjectMouseWheel(POINT{1, 1}, 120);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(CountOf(top, WM_MOUSEWHEEL), 1);
+}
+
 TEST_F(Input, ActivationMessagesAndFocusFollowingIt) {
     HWND first = MakeTopLevel({0, 0, 10, 10});
     HWND child = MakeChild(first, 1, {0, 0, 5, 5});

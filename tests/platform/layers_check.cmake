@@ -6,6 +6,9 @@
 # implementation calls none of it; its library does not link the window
 # side), and res/Styles.h includes Window.h for the window styles that
 # templates combine with the control styles.
+# sdl/ (the SDL2 backend) stands on controls and may include any layer up to
+# it; no other file of the platform includes it or SDL, so only the program
+# and the backend's tests depend on SDL.
 #   cmake -DPLATFORM_DIR=src/platform -P layers_check.cmake
 get_filename_component(PLATFORM_DIR ${PLATFORM_DIR} ABSOLUTE)
 set(order base display gdi res core controls framework)
@@ -13,7 +16,15 @@ file(GLOB_RECURSE files RELATIVE ${PLATFORM_DIR} ${PLATFORM_DIR}/*.h ${PLATFORM_
 set(errors "")
 foreach(file ${files})
   string(REGEX MATCH "^[^/]+" layer ${file})
-  list(FIND order ${layer} rank)
+  if(NOT layer STREQUAL "sdl")
+    file(STRINGS ${PLATFORM_DIR}/${file} sdlIncludes REGEX "^#include [<\"](SDL|platform/sdl/)")
+    foreach(line ${sdlIncludes})
+      string(APPEND errors "  ${file}: ${line} (only sdl/ may include SDL)\n")
+    endforeach()
+    list(FIND order ${layer} rank)
+  else()
+    list(FIND order controls rank)
+  endif()
   if(rank EQUAL -1)
     continue() # a folder outside the layers
   endif()

@@ -1,5 +1,7 @@
 #include "platform/controls/MessageBox.h"
 
+#include "platform/core/NonClient.h"
+
 #include "platform/controls/Dialog.h"
 #include "platform/controls/Register.h"
 #include "platform/core/Metrics.h"
@@ -106,6 +108,11 @@ void Build(HWND box, const BoxSpec& spec) {
     HWND owner = GetWindow(box, GW_OWNER);
     if (owner)
         GetWindowRect(owner, &area);
+    // width x height is the client area; the window adds its frame and caption.
+    RECT frame = platform::core::FrameInsets(DWORD(GetWindowLong(box, GWL_STYLE)),
+                                             DWORD(GetWindowLong(box, GWL_EXSTYLE)));
+    width += frame.left + frame.right;
+    height += frame.top + frame.bottom;
     SetWindowPos(box, nullptr, area.left + (area.right - area.left - width) / 2,
                  area.top + (area.bottom - area.top - height) / 2, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);

@@ -98,11 +98,12 @@ struct WindowTable {
 
 // A raw input event waiting to be routed.
 struct RawInput {
-    enum Kind { Move, Button, Key, Char, Activation } kind = Move;
+    enum Kind { Move, Button, Key, Char, Activation, Wheel } kind = Move;
     POINT pt;
     MouseButton button = MouseButton::Left;
     bool down = false;
     UINT key = 0;
+    int wheel = 0; // Wheel: the distance, in multiples of WHEEL_DELTA (120) per notch
     bool alt = false;
     HWND hwnd = nullptr; // Activation: the window the window system activated
     DWORD time = 0;

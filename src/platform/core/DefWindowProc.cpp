@@ -1,7 +1,7 @@
 // The default handling of window messages.
-#include "platform/core/Window.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/NonClient.h"
+#include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Styles.h"
@@ -152,6 +152,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         return TRUE;
+    }
+    case WM_MOUSEWHEEL: {
+        // Unhandled wheel turns go up the parent chain.
+        HWND parent = nullptr;
+        {
+            auto lock = Locked();
+            WindowRec* w = LiveWindow(hwnd);
+            if (w && !IsTopLevel(*w))
+                parent = w->parent;
+        }
+        return parent ? SendMessage(parent, WM_MOUSEWHEEL, wParam, lParam) : 0;
     }
     case WM_MOUSEACTIVATE: {
         HWND parent = nullptr;

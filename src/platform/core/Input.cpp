@@ -1,7 +1,7 @@
 // The input path: raw events, hit testing, mouse activation, capture,
 // double-clicks, keyboard focus, activation and cursors.
-#include "platform/core/Window.h"
 #include "platform/core/CoreState.h"
+#include "platform/core/Window.h"
 #include "platform/display/Display.h"
 
 #include <algorithm>
@@ -294,7 +294,12 @@ void RouteKey(const RawInput& e) {
     m.hwnd = target;
     m.time = e.time;
     m.pt = s.cursorPos;
-    if (e.kind == RawInput::Char) {
+    if (e.kind == RawInput::Wheel) {
+        m.message = WM_MOUSEWHEEL;
+        m.wParam = MAKEWPARAM(0, e.wheel);
+        m.lParam = MAKELPARAM(e.pt.x, e.pt.y);
+        m.pt = e.pt;
+    } else if (e.kind == RawInput::Char) {
         m.message = WM_CHAR;
         m.wParam = e.key;
         m.lParam = 1;
@@ -696,6 +701,14 @@ void InjectChar(unsigned int ch) {
     core::detail::RawInput e;
     e.kind = core::detail::RawInput::Char;
     e.key = ch;
+    QueueRaw(e);
+}
+
+void InjectMouseWheel(POINT screenPt, int delta) {
+    core::detail::RawInput e;
+    e.kind = core::detail::RawInput::Wheel;
+    e.pt = screenPt;
+    e.wheel = delta;
     QueueRaw(e);
 }
 

@@ -26,6 +26,11 @@ void InjectMouseButton(POINT screenPt, MouseButton button, bool down);
 void InjectKey(UINT virtualKey, bool down, bool alt = false);
 // A typed character: WM_CHAR to the focus window (or the active window).
 void InjectChar(unsigned int ch);
+// The mouse wheel turned by delta (120 a notch, positive away from the user)
+// with the cursor at screenPt: WM_MOUSEWHEEL to the focus window (or the
+// active window), wParam MAKEWPARAM(0, delta), lParam the screen point.
+// DefWindowProc passes it on to a child's parent.
+void InjectMouseWheel(POINT screenPt, int delta);
 // The window system activated one of our top-level windows (the user clicked
 // its frame, or switched to it), or with null, activated a window of another
 // program: routed like the other input, it activates root (which takes the

@@ -1,0 +1,795 @@
+// The SDL2 backend (see SdlBackend.h).
+#include "platform/sdl/SdlBackend.h"
+
+#include "platform/core/Input.h"
+#include "platform/core/NonClient.h"
+#include "platform/core/Window.h"
+#include "platform/core/WindowMessages.h"
+#include "platform/display/Display.h"
+#include "platform/display/DisplayInternal.h"
+#include "platform/res/Resources.h"
+#include "platform/sdl/SdlInternal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace platform::sdl {
+
+namespace {
+
+namespace di = platform::display::internal;
+
+constexpr int kWheelDelta = 120;
+
+// Floor division, for mouse coordinates left of or above a captured window.
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+    if (a.right <= a.left || a.bottom <= a.top)
+        return b;
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+// One shown top-level window.
+struct Shown {
+    SDL_Window* window = nullptr;
+    Uint32 id = 0;
+    RECT rect{}; // the platform's window rectangle the SDL window was placed for
+    bool popup = false;
+    bool minimized = false;
+    std::string title;
+    HICON icon = nullptr;
+};
+
+// A message box asked for off the user-interface thread.
+struct BoxRequest {
+    HWND owner = nullptr;
+    std::string text, caption;
+    UINT type = 0;
+    bool done = false;
+    int answer = 0;
+};
+
+class SdlBackend final : public display::Backend {
+public:
+    SdlBackend(int scale, Uint32 wakeType)
+        : scale_(scale), wakeType_(wakeType), uiThread_(std::this_thread::get_id()) {}
+
+    // Called before the window has had its first message: it is looked at
+    // once the loop comes round.
+    void TopLevelCreated(HWND hwnd) override { Defer(hwnd); }
+    void TopLevelDestroyed(HWND hwnd) override {
+        if (!OnUi()) {
+            Defer(hwnd);
+            return;
+        }
+        Drop(hwnd);
+    }
+    void TopLevelChanged(HWND hwnd) override {
+        if (!OnUi()) {
+            Defer(hwnd);
+            return;
+        }
+        Sync(hwnd);
+    }
+    void SurfaceUpdated(HWND root, const RECT& dirty) override {
+        std::lock_guard lock(mu_);
+        RECT& d = dirty_[root];
+        d = Union(d, dirty);
+    }
+    void CursorChanged(HCURSOR cursor) override {
+        {
+            std::lock_guard lock(mu_);
+            cursor_ = cursor;
+            cursorDirty_ = true;
+        }
+        if (OnUi())
+            ApplyCursor();
+        else
+            Wake();
+    }
+    void CaptureChanged(HWND capture) override {
+        if (OnUi())
+            SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    }
+    void IconChanged(HWND root, HICON big, HICON small) override {
+        if (!OnUi())
+            return Defer(root);
+        auto it = shown_.find(root);
+        if (it != shown_.end())
+            ApplyIcon(it->second, big ? big : small);
+    }
+    int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                       UINT type) override;
+    bool WaitForEvents(int timeoutMs) override;
+    void Wake() override {
+        if (wakePending_.exchange(true))
+            return;
+        SDL_Event e{};
+        e.type = wakeType_;
+        if (SDL_PushEvent(&e) != 1)
+            wakePending_ = false;
+    }
+
+    int Scale() const { return scale_; }
+    SDL_Window* WindowOf(HWND hwnd) const {
+        auto it = shown_.find(hwnd);
+        return it == shown_.end() ? nullptr : it->second.window;
+    }
+    HWND HwndOf(SDL_Window* window) const {
+        auto it = byId_.find(SDL_GetWindowID(window));
+        return it == byId_.end() ? nullptr : it->second;
+    }
+    // The platform's screen point for a point of an SDL window.
+    bool ToScreen(Uint32 windowId, int x, int y, POINT* out) const {
+        auto it = byId_.find(windowId);
+        if (it == byId_.end())
+            return false;
+        const Shown& s = shown_.at(it->second);
+        *out = POINT{s.rect.left + FloorDiv(x, scale_), s.rect.top + FloorDiv(y, scale_)};
+        return true;
+    }
+
+private:
+    bool OnUi() const { return std::this_thread::get_id() == uiThread_; }
+    void Defer(HWND hwnd) {
+        {
+            std::lock_guard lock(mu_);
+            deferred_.push_back(hwnd);
+        }
+        Wake();
+    }
+
+    void Sync(HWND hwnd);
+    void Drop(HWND hwnd);
+    void ApplyIcon(Shown& s, HICON icon);
+    void ApplyCursor();
+    void Present();
+    void PresentOne(HWND hwnd, Shown& s, RECT dirty);
+    void Handle(const SDL_Event& e);
+    void HandleWindowEvent(const SDL_WindowEvent& e);
+    void ServeRequests();
+    void Refocus();
+    int ShowBoxNow(const BoxRequest& r);
+    void MarkAllDirty(HWND hwnd) {
+        std::lock_guard lock(mu_);
+        dirty_[hwnd] = RECT{0, 0, display::kMaxSurfaceSide, display::kMaxSurfaceSide};
+    }
+
+    static SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* area, void* data);
+
+    const int scale_;
+    const Uint32 wakeType_;
+    const std::thread::id uiThread_;
+    std::atomic<bool> wakePending_{false};
+
+    // User-interface thread only.
+    std::unordered_map<HWND, Shown> shown_;
+    std::unordered_map<Uint32, HWND> byId_;
+    std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
+    bool focusLost_ = false;
+    bool refocus_ = false;
+
+    // Any thread.
+    std::mutex mu_;
+    std::unordered_map<HWND, RECT> dirty_;
+    std::vector<HWND> deferred_;
+    HCURSOR cursor_ = nullptr;
+    bool cursorDirty_ = false;
+    std::deque<BoxRequest*> requests_;
+    std::condition_variable answered_;
+};
+
+void SdlBackend::Sync(HWND hwnd) {
+    if (!IsWindow(hwnd) || !IsWindowVisible(hwnd)) {
+        Drop(hwnd);
+        return;
+    }
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    bool iconic = IsIconic(hwnd) != FALSE;
+    DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
+    char title[256] = "";
+    GetWindowText(hwnd, title, int(sizeof title));
+    auto it = shown_.find(hwnd);
+    if (it == shown_.end()) {
+        Shown s;
+        s.popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+        int w = std::clamp(int(r.right - r.left), 1, display::kMaxSurfaceSide);
+        int h = std::clamp(int(r.bottom - r.top), 1, display::kMaxSurfaceSide);
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        if (s.popup)
+            flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+        s.window = SDL_CreateWindow(title, int(r.left) * scale_, int(r.top) * scale_, w * scale_,
+                                    h * scale_, flags);
+        if (!s.window)
+            return;
+        s.id = SDL_GetWindowID(s.window);
+        s.rect = r;
+        s.title = title;
+        if (!s.popup) {
+            SDL_SetWindowHitTest(s.window, &SdlBackend::HitTest, this);
+            HWND owner = GetWindow(hwnd, GW_OWNER);
+            if (SDL_Window* ow = WindowOf(owner))
+                SDL_SetWindowModalFor(s.window, ow); // transient for the owner
+        }
+        HICON icon = reinterpret_cast<HICON>(SendMessage(hwnd, WM_GETICON, ICON_BIG, 0));
+        if (!icon)
+            icon = reinterpret_cast<HICON>(SendMessage(hwnd, WM_GETICON, ICON_SMALL, 0));
+        ApplyIcon(s, icon);
+        byId_[s.id] = hwnd;
+        it = shown_.emplace(hwnd, s).first;
+        SDL_ShowWindow(s.window);
+        if (iconic) {
+            SDL_MinimizeWindow(s.window);
+            it->second.minimized = true;
+        } else if (!s.popup && GetActiveWindow() == hwnd) {
+            SDL_RaiseWindow(s.window);
+        }
+        MarkAllDirty(hwnd);
+        return;
+    }
+    Shown& s = it->second;
+    if (s.title != title) {
+        s.title = title;
+        SDL_SetWindowTitle(s.window, title);
+    }
+    if (iconic != s.minimized) {
+        s.minimized = iconic;
+        if (iconic)
+            SDL_MinimizeWindow(s.window);
+        else
+            SDL_RestoreWindow(s.window);
+    }
+    if (!iconic && !SameRect(r, s.rect)) {
+        int w = std::clamp(int(r.right - r.left), 1, display::kMaxSurfaceSide);
+        int h = std::clamp(int(r.bottom - r.top), 1, display::kMaxSurfaceSide);
+        if (r.right - r.left != s.rect.right - s.rect.left ||
+            r.bottom - r.top != s.rect.bottom - s.rect.top)
+            SDL_SetWindowSize(s.window, w * scale_, h * scale_);
+        if (r.left != s.rect.left || r.top != s.rect.top)
+            SDL_SetWindowPosition(s.window, int(r.left) * scale_, int(r.top) * scale_);
+        s.rect = r;
+    }
+    MarkAllDirty(hwnd);
+}
+
+void SdlBackend::Drop(HWND hwnd) {
+    {
+        std::lock_guard lock(mu_);
+        dirty_.erase(hwnd);
+    }
+    auto it = shown_.find(hwnd);
+    if (it == shown_.end())
+        return;
+    byId_.erase(it->second.id);
+    SDL_Window* window = it->second.window;
+    shown_.erase(it);
+    SDL_DestroyWindow(window);
+    // The window system may leave the keyboard focus nowhere; it goes back to
+    // the platform's active window once activation has settled.
+    refocus_ = true;
+}
+
+void SdlBackend::Refocus() {
+    if (!refocus_)
+        return;
+    refocus_ = false;
+    auto it = shown_.find(GetActiveWindow());
+    if (it == shown_.end() || it->second.popup || it->second.minimized)
+        return;
+    if (SDL_GetKeyboardFocus() != it->second.window) {
+        SDL_RaiseWindow(it->second.window);
+        SDL_SetWindowInputFocus(it->second.window);
+    }
+}
+
+void SdlBackend::ApplyIcon(Shown& s, HICON icon) {
+    platform::res::Icon picture;
+    if (!icon || icon == s.icon || !GetIconPicture(icon, &picture))
+        return;
+    s.icon = icon;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, platform::res::kIconSize, platform::res::kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return;
+    for (int y = 0; y < platform::res::kIconSize; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < platform::res::kIconSize; ++x) {
+            COLORREF c = platform::res::kVgaColors[picture.color[y][x] & 15];
+            row[x] = picture.Transparent(x, y) ? 0 : 0xFF000000u | di::ColorRefToRgb(c);
+        }
+    }
+    SDL_SetWindowIcon(s.window, surface);
+    SDL_FreeSurface(surface);
+}
+
+void SdlBackend::ApplyCursor() {
+    HCURSOR cursor;
+    {
+        std::lock_guard lock(mu_);
+        if (!cursorDirty_)
+            return;
+        cursorDirty_ = false;
+        cursor = cursor_;
+    }
+    SDL_SystemCursor kind = SDL_SYSTEM_CURSOR_ARROW;
+    if (cursor && cursor == LoadCursor(nullptr, IDC_WAIT))
+        kind = SDL_SYSTEM_CURSOR_WAIT;
+    else if (cursor && cursor == LoadCursor(nullptr, IDC_CROSS))
+        kind = SDL_SYSTEM_CURSOR_CROSSHAIR;
+    SDL_Cursor*& c = cursors_[kind];
+    if (!c)
+        c = SDL_CreateSystemCursor(kind);
+    if (c)
+        SDL_SetCursor(c);
+}
+
+void SdlBackend::Present() {
+    std::vector<std::pair<HWND, RECT>> work;
+    {
+        std::lock_guard lock(mu_);
+        if (dirty_.empty())
+            return;
+        work.assign(dirty_.begin(), dirty_.end());
+        dirty_.clear();
+    }
+    for (auto& [hwnd, rect] : work) {
+        auto it = shown_.find(hwnd);
+        if (it != shown_.end() && !it->second.minimized)
+            PresentOne(hwnd, it->second, rect);
+    }
+}
+
+void SdlBackend::PresentOne(HWND hwnd, Shown& s, RECT d) {
+    SDL_Surface* out = SDL_GetWindowSurface(s.window);
+    if (!out)
+        return;
+    // The palette is read before the surface is held (the display's lock order).
+    COLORREF palette[256];
+    bool indexed = display::FormatForDepth(display::Depth()) == display::PixelFormat::Indexed8;
+    if (indexed) {
+        display::SystemPalette p = display::CurrentSystemPalette();
+        std::copy(std::begin(p.entry), std::end(p.entry), palette);
+    }
+    display::LockedSurface src = display::LockSurface(hwnd);
+    if (!src)
+        return;
+    indexed = src->format == display::PixelFormat::Indexed8;
+    d.left = std::max<LONG>(d.left, 0);
+    d.top = std::max<LONG>(d.top, 0);
+    d.right = std::min<LONG>({d.right, LONG(src->width), LONG(out->w / scale_)});
+    d.bottom = std::min<LONG>({d.bottom, LONG(src->height), LONG(out->h / scale_)});
+    if (d.right <= d.left || d.bottom <= d.top)
+        return;
+    bool direct = out->format->BytesPerPixel == 4 && out->format->Rmask == 0x00FF0000 &&
+                  out->format->Gmask == 0x0000FF00 && out->format->Bmask == 0x000000FF;
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0)
+        return;
+    const int bpp = out->format->BytesPerPixel;
+    for (int y = d.top; y < d.bottom; ++y) {
+        for (int x = d.left; x < d.right; ++x) {
+            std::uint32_t p = src->Get(x, y);
+            std::uint32_t rgb =
+                indexed ? di::ColorRefToRgb(palette[p & 0xFF]) : di::DirectToRgb(src->format, p);
+            Uint32 v = direct
+                           ? (rgb | out->format->Amask)
+                           : SDL_MapRGB(out->format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+            for (int sy = 0; sy < scale_; ++sy) {
+                auto* row = static_cast<Uint8*>(out->pixels) + (y * scale_ + sy) * out->pitch;
+                for (int sx = 0; sx < scale_; ++sx) {
+                    Uint8* q = row + (x * scale_ + sx) * bpp;
+                    switch (bpp) {
+                    case 1:
+                        *q = Uint8(v);
+                        break;
+                    case 2: {
+                        Uint16 w = Uint16(v);
+                        std::memcpy(q, &w, 2);
+                        break;
+                    }
+                    case 3:
+                        q[0] = Uint8(v), q[1] = Uint8(v >> 8), q[2] = Uint8(v >> 16);
+                        break;
+                    default:
+                        std::memcpy(q, &v, 4);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(out))
+        SDL_UnlockSurface(out);
+    SDL_Rect up{int(d.left) * scale_, int(d.top) * scale_, int(d.right - d.left) * scale_,
+                int(d.bottom - d.top) * scale_};
+    SDL_UpdateWindowSurfaceRects(s.window, &up, 1);
+}
+
+SDL_HitTestResult SdlBackend::HitTest(SDL_Window* window, const SDL_Point* area, void* data) {
+    auto* self = static_cast<SdlBackend*>(data);
+    HWND hwnd = self->HwndOf(window);
+    POINT pt;
+    if (!hwnd || !IsWindowEnabled(hwnd) ||
+        !self->ToScreen(SDL_GetWindowID(window), area->x, area->y, &pt))
+        return SDL_HITTEST_NORMAL;
+    LRESULT code = SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    return code == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
+    auto id = byId_.find(e.windowID);
+    if (id == byId_.end())
+        return;
+    HWND hwnd = id->second;
+    Shown& s = shown_.at(hwnd);
+    switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        MarkAllDirty(hwnd);
+        break;
+    case SDL_WINDOWEVENT_MOVED: {
+        // Moved by the window manager (a caption drag): the platform follows.
+        if (s.minimized)
+            break;
+        int x = FloorDiv(e.data1, scale_), y = FloorDiv(e.data2, scale_);
+        if (x == s.rect.left && y == s.rect.top)
+            break;
+        s.rect = RECT{x, y, x + (s.rect.right - s.rect.left), y + (s.rect.bottom - s.rect.top)};
+        SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED:
+        s.minimized = true;
+        if (!IsIconic(hwnd))
+            PostMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        s.minimized = false;
+        if (IsIconic(hwnd))
+            PostMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        MarkAllDirty(hwnd);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focusLost_ = false;
+        if (!s.popup && GetActiveWindow() != hwnd)
+            InjectActivation(hwnd);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        focusLost_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlBackend::Handle(const SDL_Event& e) {
+    POINT pt;
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+        if (ToScreen(e.motion.windowID, e.motion.x, e.motion.y, &pt))
+            InjectMouseMove(pt);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if ((e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) &&
+            ToScreen(e.button.windowID, e.button.x, e.button.y, &pt))
+            InjectMouseButton(
+                pt, e.button.button == SDL_BUTTON_LEFT ? MouseButton::Left : MouseButton::Right,
+                e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_MOUSEWHEEL: {
+        int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        POINT at;
+        if (steps != 0 && GetCursorPos(&at))
+            InjectMouseWheel(at, steps * kWheelDelta);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        UINT vk = VirtualKeyFor(e.key.keysym.sym);
+        if (vk)
+            InjectKey(vk, e.type == SDL_KEYDOWN,
+                      (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        for (unsigned ch : DecodeUtf8(e.text.text))
+            if (!CharComesFromKey(ch))
+                InjectChar(ch);
+        break;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(e.window);
+        break;
+    default:
+        if (e.type == wakeType_)
+            wakePending_ = false;
+        break;
+    }
+}
+
+int SdlBackend::ShowBoxNow(const BoxRequest& r) {
+    struct Choice {
+        int id;
+        const char* text;
+    };
+    std::vector<Choice> choices;
+    switch (r.type & 0xF) {
+    case MB_OKCANCEL:
+        choices = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        break;
+    case MB_YESNO:
+        choices = {{IDYES, "Yes"}, {IDNO, "No"}};
+        break;
+    default:
+        choices = {{IDOK, "OK"}};
+        break;
+    }
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        Uint32 flags = 0;
+        if (i == 0)
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (choices[i].id == IDCANCEL || (choices.size() == 1))
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back(SDL_MessageBoxButtonData{flags, choices[i].id, choices[i].text});
+    }
+    Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
+    if ((r.type & 0xF0) == MB_ICONERROR)
+        kind = SDL_MESSAGEBOX_ERROR;
+    else if ((r.type & 0xF0) == MB_ICONWARNING)
+        kind = SDL_MESSAGEBOX_WARNING;
+    SDL_MessageBoxData data{};
+    data.flags = kind;
+    data.window = WindowOf(r.owner);
+    data.title = r.caption.c_str();
+    data.message = r.text.c_str();
+    data.numbuttons = int(buttons.size());
+    data.buttons = buttons.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0)
+        return choices.front().id; // no box could be shown: the default answer
+    return chosen;
+}
+
+int SdlBackend::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                               UINT type) {
+    display::RecordMessageBox(display::MessageBoxRecord{owner, text, caption, type});
+    BoxRequest r;
+    r.owner = owner;
+    r.text = text;
+    r.caption = caption;
+    r.type = type;
+    if (OnUi())
+        return ShowBoxNow(r);
+    std::unique_lock lock(mu_);
+    requests_.push_back(&r);
+    lock.unlock();
+    Wake();
+    lock.lock();
+    answered_.wait(lock, [&] { return r.done; });
+    return r.answer;
+}
+
+void SdlBackend::ServeRequests() {
+    for (;;) {
+        BoxRequest* r;
+        {
+            std::lock_guard lock(mu_);
+            if (requests_.empty())
+                return;
+            r = requests_.front();
+            requests_.pop_front();
+        }
+        int answer = ShowBoxNow(*r);
+        {
+            std::lock_guard lock(mu_);
+            r->answer = answer;
+            r->done = true;
+        }
+        answered_.notify_all();
+    }
+}
+
+bool SdlBackend::WaitForEvents(int timeoutMs) {
+    std::vector<HWND> deferred;
+    {
+        std::lock_guard lock(mu_);
+        deferred.swap(deferred_);
+    }
+    for (HWND hwnd : deferred)
+        Sync(hwnd);
+    ApplyCursor();
+    ServeRequests();
+    Refocus();
+    Present();
+
+    bool any = false;
+    SDL_Event e;
+    if (timeoutMs != 0) {
+        int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+        if (got) {
+            Handle(e);
+            any = true;
+        }
+    }
+    while (SDL_PollEvent(&e)) {
+        Handle(e);
+        any = true;
+    }
+    // Focus went to a window of another program (not to another of ours).
+    if (focusLost_ && !SDL_GetKeyboardFocus()) {
+        focusLost_ = false;
+        if (GetActiveWindow())
+            InjectActivation(nullptr);
+    }
+    ServeRequests();
+    return any;
+}
+
+SdlBackend* g_backend = nullptr;
+
+} // namespace
+
+std::vector<unsigned> DecodeUtf8(const char* s) {
+    std::vector<unsigned> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p) {
+        unsigned c = *p++;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c >= 0x80 && more == 0) {
+            out.push_back(0xFFFD); // a stray continuation byte
+            continue;
+        }
+        if (more)
+            c &= 0x3Fu >> more;
+        bool bad = false;
+        for (int i = 0; i < more; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                bad = true;
+                break;
+            }
+            c = (c << 6) | (*p++ & 0x3F);
+        }
+        out.push_back(bad ? 0xFFFD : c);
+    }
+    return out;
+}
+
+UINT VirtualKeyFor(int key) {
+    if (key >= SDLK_a && key <= SDLK_z)
+        return UINT('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return UINT(key);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return UINT('1' + (key - SDLK_KP_1));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return UINT(VK_F1 + (key - SDLK_F1));
+    switch (key) {
+    case SDLK_KP_0:
+        return '0';
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
+bool CharComesFromKey(unsigned ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           ch == ' ' || ch == '\r' || ch == '\b' || ch == '\t' || ch == 0x1B;
+}
+
+int ScaleForDpi(float dpi) {
+    if (!(dpi > 0))
+        return 1;
+    return std::clamp(int(std::lround(dpi / 96.0f)), 1, 4);
+}
+
+int ActiveScale() {
+    return g_backend ? g_backend->Scale() : 0;
+}
+
+SDL_Window* WindowFor(HWND hwnd) {
+    return g_backend ? g_backend->WindowOf(hwnd) : nullptr;
+}
+
+bool InstallSdlBackend(const Options& options, std::string* error) {
+    if (g_backend)
+        return true;
+    // Without a window system SDL would fall back to drawing on the console
+    // or nowhere; only an explicit SDL_VIDEODRIVER chooses such a driver.
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        if (error)
+            *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error)
+            *error = std::string("cannot open a display: ") + SDL_GetError();
+        return false;
+    }
+    Uint32 wakeType = SDL_RegisterEvents(1);
+    if (wakeType == Uint32(-1)) {
+        if (error)
+            *error = std::string("cannot register an SDL event: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    int scale = options.scale;
+    if (scale <= 0) {
+        float hdpi = 0;
+        scale = SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) == 0 ? ScaleForDpi(hdpi) : 1;
+    }
+    auto backend = std::make_unique<SdlBackend>(std::clamp(scale, 1, 8), wakeType);
+    g_backend = backend.get();
+    display::InstallBackend(std::move(backend));
+    return true;
+}
+
+} // namespace platform::sdl
