@@ -169,7 +169,10 @@ public:
         for (const Item& it : data_.items) {
             if (it.flags & MF_SEPARATOR)
                 continue;
-            auto [label, accel] = Split(it.text);
+            // Named copies, not a structured binding: the lambda below captures them.
+        const auto parts = Split(it.text);
+        const std::string& label = parts.first;
+        const std::string& accel = parts.second;
             RECT rc{0, 0, 0, 0};
             DrawText(dc, label.c_str(), int(label.size()), &rc, DT_SINGLELINE | DT_CALCRECT);
             left = std::max(left, int(rc.right));
@@ -274,7 +277,10 @@ private:
         if (hot)
             FillRect(dc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
         COLORREF text = GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
-        auto [label, accel] = Split(it.text);
+        // Named copies, not a structured binding: the lambda below captures them.
+        const auto parts = Split(it.text);
+        const std::string& label = parts.first;
+        const std::string& accel = parts.second;
         RECT textRc{rc.left + kCheckColumn, rc.top, rc.right - kRightMargin, rc.bottom};
         auto draw = [&](int dx, COLORREF color) {
             SetTextColor(dc, color);
