@@ -107,7 +107,7 @@ public:
         gdiBase_ = GdiLiveTotal();
         windowBase_ = LiveWindowCount();
         depthBefore_ = platform::display::Depth();
-        if (!o_.start || !o_.start()) {
+        if (!o_.run && (!o_.start || !o_.start())) {
             Fail("the program did not start");
             return result_;
         }
@@ -115,7 +115,23 @@ public:
             bool more = previous_ && previous_(count);
             return OnIdle() || more;
         });
-        platform::RunMessageLoop();
+        if (o_.run) {
+            long eventsBefore = -1;
+            while (!finished_) {
+                if (result_.events == eventsBefore) {
+                    Fail("the program ended before any event reached it");
+                    break;
+                }
+                eventsBefore = result_.events;
+                o_.run();
+                if (!finished_) {
+                    ++result_.restarts;
+                    history_.push_back("# the program is started again");
+                }
+            }
+        } else {
+            platform::RunMessageLoop();
+        }
         platform::SetIdleHook(std::move(previous_));
         if (platform::display::Depth() != depthBefore_)
             platform::display::SetDepth(depthBefore_);
@@ -344,6 +360,8 @@ private:
             return false;
         }
         if (Targets().empty()) {
+            if (o_.run)
+                return false; // its loop is ending; run() starts it again
             // The program ended: start it again.
             ++result_.restarts;
             history_.push_back("# the program is started again");

@@ -28,7 +28,11 @@ struct Options {
     std::uint64_t seed = 1;
     long events = 1000;
     // Starts (or restarts) the program; returns its main window, or null.
+    // The events then run in the application's message loop.
     std::function<HWND()> start;
+    // Or: runs the program to its end (a modal main dialog); the events run
+    // in its loops, and when it ends it is run again.
+    std::function<void()> run;
     // Further checks after every wait: a message naming what is wrong, or empty.
     std::function<std::string()> check;
     // Control ids clicked more often than the others (buttons that open
@@ -52,7 +56,7 @@ struct Result {
     std::string failure; // "seed S, event N: ..." and the last events
 };
 
-// Starts the program, runs the events in the application's message loop and
+// Starts the program, runs the events in the program's message loops and
 // returns when they are done or the first check fails. The program's windows
 // are left as they are; depth is set back to what it was.
 Result Run(const Options& options);
