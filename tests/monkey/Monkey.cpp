@@ -116,10 +116,14 @@ public:
             return OnIdle() || more;
         });
         if (o_.run) {
+            // Input still queued when the program ended (the rest of typed
+            // text) may end the next one at once, but not run after run.
             long eventsBefore = -1;
+            int idleRuns = 0;
             while (!finished_) {
-                if (result_.events == eventsBefore) {
-                    Fail("the program ended before any event reached it");
+                idleRuns = result_.events == eventsBefore ? idleRuns + 1 : 0;
+                if (idleRuns == 5) {
+                    Fail("the program ended five times before any event reached it");
                     break;
                 }
                 eventsBefore = result_.events;
