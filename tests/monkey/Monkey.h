@@ -24,6 +24,19 @@
 
 namespace monkey {
 
+// Under ThreadSanitizer runs are kept a few hundred events long.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+
 struct Options {
     std::uint64_t seed = 1;
     long events = 1000;

@@ -31,7 +31,7 @@ TEST_F(MonkeyDialogs, SeededRunsKeepEveryCountBoundedAndLeaveNothingBehind) {
     platform::PumpUntilIdle();
     testsupport::ResetPlatform();
     const int gdiBefore = GdiLiveTotal();
-    const long events = EnvLong("MONKEY_EVENTS", 1500);
+    const long events = EnvLong("MONKEY_EVENTS", monkey::kThreadSanitizer ? 300 : 1500);
     std::vector<std::uint64_t> seeds = {1, 2, 3};
     if (const long s = EnvLong("MONKEY_SEED", 0); s != 0)
         seeds = {std::uint64_t(s)};

@@ -30,17 +30,7 @@ CExplorerApp theApp;
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr long kEvents = 300;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr long kEvents = 300;
-#else
-constexpr long kEvents = 2500;
-#endif
-#else
-constexpr long kEvents = 2500;
-#endif
+constexpr long kEvents = monkey::kThreadSanitizer ? 300 : 2500;
 
 long EnvLong(const char* name, long fallback) {
     const char* v = std::getenv(name);
