@@ -130,7 +130,7 @@ public:
                 o_.run();
                 if (!finished_) {
                     ++result_.restarts;
-                    history_.push_back("# the program is started again");
+                    Note("# the program is started again");
                 }
             }
         } else {
@@ -329,11 +329,12 @@ private:
         return {};
     }
 
-    void Record(const Command& c) {
-        history_.push_back(std::to_string(result_.events) + ": " + CommandText(c));
+    void Note(std::string line) {
+        history_.push_back(std::move(line));
         if (history_.size() > o_.history)
             history_.pop_front();
     }
+    void Record(const Command& c) { Note(std::to_string(result_.events) + ": " + CommandText(c)); }
 
     bool OnIdle() {
         if (finished_ || running_)
@@ -368,7 +369,7 @@ private:
                 return false; // its loop is ending; run() starts it again
             // The program ended: start it again.
             ++result_.restarts;
-            history_.push_back("# the program is started again");
+            Note("# the program is started again");
             if (!o_.start()) {
                 Fail("the program did not start again");
                 return false;
