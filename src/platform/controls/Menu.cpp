@@ -169,10 +169,7 @@ public:
         for (const Item& it : data_.items) {
             if (it.flags & MF_SEPARATOR)
                 continue;
-            // Named copies, not a structured binding: the lambda below captures them.
-            const auto parts = Split(it.text);
-            const std::string& label = parts.first;
-            const std::string& accel = parts.second;
+            auto [label, accel] = Split(it.text);
             RECT rc{0, 0, 0, 0};
             DrawText(dc, label.c_str(), int(label.size()), &rc, DT_SINGLELINE | DT_CALCRECT);
             left = std::max(left, int(rc.right));
