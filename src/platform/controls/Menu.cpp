@@ -274,7 +274,8 @@ private:
         if (hot)
             FillRect(dc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
         COLORREF text = GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
-        // Named copies, not a structured binding: the lambda below captures them.
+        // Plain references, not a structured binding: the lambda below captures
+        // them, which clang 14 does not allow for bindings.
         const auto parts = Split(it.text);
         const std::string& label = parts.first;
         const std::string& accel = parts.second;
