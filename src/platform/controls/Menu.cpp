@@ -289,7 +289,11 @@ private:
         if (hot)
             FillRect(dc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
         COLORREF text = GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
-        auto [label, accel] = Split(it.text);
+        // Plain references, not a structured binding: the lambda below captures
+        // them, which clang 14 does not allow for bindings.
+        const auto parts = Split(it.text);
+        const std::string& label = parts.first;
+        const std::string& accel = parts.second;
         RECT textRc{rc.left + kCheckColumn, rc.top, rc.right - kRightMargin, rc.bottom};
         auto draw = [&](int dx, COLORREF color) {
             SetTextColor(dc, color);

@@ -38,7 +38,9 @@ template <class Op>
 inline void Row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, int w, Op op) {
     int x = 0;
     for (; x + 8 <= w; x += 8)
+#if !defined(__clang__)
 #pragma GCC ivdep
+#endif
         for (int i = 0; i < 8; ++i)
             op(src, dst, x + i);
     for (; x < w; ++x)
