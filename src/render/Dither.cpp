@@ -259,29 +259,13 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
                          std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]) {
     if (!ValidBuffer(pixels, width, height) || !rows)
         return;
-    // The vector pass writes each pixel's cube number 36 r + 6 g + b plus a
-    // base. When the cube colours are consecutive palette entries but for a
-    // few (as the halftone palette lays them out: the cube colours that are
-    // static colours keep the static entries), that is the index once the
-    // few are patched in; otherwise the numbers are looked up while the row
-    // is still in the cache.
-    constexpr int kMaxPatches = 8;
-    const int vectorBase = int(cube[1]) - 1;
-    int patches = 0;
-    int patchFrom[kMaxPatches] = {}, patchTo[kMaxPatches] = {};
-    bool nearlyConsecutive = vectorBase >= 0 && vectorBase + 215 <= 255;
-    for (int k = 0; k < 216 && nearlyConsecutive; ++k) {
-        if (cube[k] == vectorBase + k)
-            continue;
-        if (patches == kMaxPatches) {
-            nearlyConsecutive = false;
-            break;
-        }
-        patchFrom[patches] = vectorBase + k;
-        patchTo[patches++] = cube[k];
-    }
-    if (!nearlyConsecutive)
-        patches = 0;
+    // The vector pass writes each pixel's cube number 36 r + 6 g + b (plus
+    // cube[0] when the cube colours are consecutive palette entries); the
+    // numbers are then looked up while the row is still in the cache.
+    bool consecutive = cube[0] + 215 <= 255;
+    for (int k = 1; k < 216 && consecutive; ++k)
+        consecutive = cube[k] == cube[0] + k;
+    const int vectorBase = consecutive ? cube[0] : 0;
     for (int out = 0; out < height; ++out) {
         const int y = height - 1 - out; // the dither's row, counted from the bottom
         const DibPixel* row = pixels + std::size_t(topDown ? out : y) * std::size_t(width);
@@ -303,12 +287,7 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
             const __m128i byteMask = _mm_set1_epi32(0xFF);
             const __m128i reciprocal = _mm_set1_epi16(1286);
             const __m128i six = _mm_set1_epi16(6), thirtySix = _mm_set1_epi16(36);
-            const __m128i base = _mm_set1_epi16(std::int16_t(nearlyConsecutive ? vectorBase : 0));
-            __m128i from[kMaxPatches], to[kMaxPatches];
-            for (int i = 0; i < patches; ++i) {
-                from[i] = _mm_set1_epi16(std::int16_t(patchFrom[i]));
-                to[i] = _mm_set1_epi16(std::int16_t(patchTo[i]));
-            }
+            const __m128i base = _mm_set1_epi16(std::int16_t(vectorBase));
             auto level = [&](__m128i lo, __m128i hi, int shift) {
                 const __m128i c =
                     _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byteMask),
@@ -318,19 +297,14 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
             for (; x + 8 <= width; x += 8) {
                 const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
                 const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
-                const __m128i number =
+                const __m128i index =
                     _mm_add_epi16(_mm_add_epi16(level(lo, hi, 0), base),
                                   _mm_add_epi16(_mm_mullo_epi16(level(lo, hi, 8), six),
                                                 _mm_mullo_epi16(level(lo, hi, 16), thirtySix)));
-                __m128i index = number;
-                for (int i = 0; i < patches; ++i) {
-                    const __m128i hit = _mm_cmpeq_epi16(number, from[i]);
-                    index = _mm_or_si128(_mm_andnot_si128(hit, index), _mm_and_si128(hit, to[i]));
-                }
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x),
                                  _mm_packus_epi16(index, index));
             }
-            if (!nearlyConsecutive)
+            if (!consecutive)
                 for (int i = 0; i < x; i += 8)
                     for (int j = 0; j < 8; ++j)
                         dst[i + j] = cube[dst[i + j]];

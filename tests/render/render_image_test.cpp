@@ -171,7 +171,7 @@ TEST(DitherToCubeIndices, EqualsTheCubeDitherLookedUp) {
     std::iota(shuffled, shuffled + 216, std::uint8_t(20));
     std::shuffle(shuffled, shuffled + 216, rng);
     // Consecutive but for the eight cube colours that are static colours, as
-    // the halftone palette lands; and one exception too many for patching.
+    // the halftone palette lands, and the same with one more exception.
     std::iota(halftone, halftone + 216, std::uint8_t(10));
     const int statics[][2] = {{0, 0},     {5, 252},   {30, 250},  {35, 254},
                               {180, 249}, {185, 253}, {210, 251}, {215, 255}};
