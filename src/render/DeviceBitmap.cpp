@@ -71,34 +71,28 @@ int ConvertForDisplay(DibPixel* pixels, int width, int height, HDC hdc) {
 
 namespace {
 
-// Selects and realises a halftone palette in a context for the life of the
-// object (nothing when none can be made), then selects the previous one
-// back and deletes it.
+// Selects and realises the process's shared halftone palette in a context
+// for the life of the object, then selects the previous palette back. The
+// palette is made once and kept (see SharedHalftonePalette), so a job pays
+// neither its creation nor, while the system palette stays as it was, its
+// realisation.
 class HalftoneSelection {
 public:
-    explicit HalftoneSelection(HDC hdc) : hdc_(hdc), halftone_(CreateHalftonePalette(hdc)) {
-        if (halftone_) {
-            previous_ = SelectPalette(hdc_, halftone_, FALSE);
+    explicit HalftoneSelection(HDC hdc)
+        : hdc_(hdc), previous_(SelectPalette(hdc, platform::gdi::SharedHalftonePalette(), FALSE)) {
+        if (previous_)
             RealizePalette(hdc_);
-        }
     }
     ~HalftoneSelection() {
-        if (!halftone_)
-            return;
-        // The previous palette goes back in (the default one when none was
-        // reported), so that the halftone palette is free to be deleted.
-        SelectPalette(
-            hdc_, previous_ ? previous_ : static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)),
-            TRUE);
-        DeleteObject(halftone_);
+        if (previous_)
+            SelectPalette(hdc_, previous_, TRUE);
     }
     HalftoneSelection(const HalftoneSelection&) = delete;
     HalftoneSelection& operator=(const HalftoneSelection&) = delete;
 
 private:
     HDC hdc_;
-    HPALETTE halftone_;
-    HPALETTE previous_ = nullptr;
+    HPALETTE previous_;
 };
 
 struct CubeImage {

@@ -2,7 +2,10 @@
 // messages and remapping a window with UpdateColors.
 #include "support/GdiTest.h"
 
+#include "platform/gdi/BitmapTakeover.h"
+
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -261,6 +264,187 @@ TEST_F(GdiPalette, UpdateColorsRemapsAWindowAfterThePaletteChanged) {
     DeleteDC(mem);
     ReleaseDC(top, dc);
     DeleteObject(half);
+    DeleteObject(other);
+}
+
+// The 216 cube colours as 0x00RRGGBB, red slowest.
+std::vector<std::uint32_t> CubeColours() {
+    std::vector<std::uint32_t> cube;
+    for (int i = 0; i < 216; ++i)
+        cube.push_back(
+            std::uint32_t(((i / 36) * 51) << 16 | ((i / 6 % 6) * 51) << 8 | (i % 6) * 51));
+    return cube;
+}
+
+// Another window realises its own palettes in the foreground and then the
+// first window realises the halftone palette again: the halftone colours go
+// back to the very entries they had, so the indices the window's pixels (and
+// its device bitmaps) hold show the right colours again without a repaint,
+// whatever the other palettes shared with the halftone one and wherever they
+// put those colours.
+TEST_F(GdiPalette, TheHalftonePaletteComesBackToTheSameEntriesAfterAnotherWindowsPalette) {
+    const std::vector<std::uint32_t> cube = CubeColours();
+    auto make = [&](const char* kind) {
+        if (!std::strcmp(kind, "foreign"))
+            return Foreign(236, 77);
+        LOGPALETTE lp;
+        if (!std::strcmp(kind, "cube reversed")) {
+            lp.palNumEntries = 216;
+            for (int i = 0; i < 216; ++i) {
+                std::uint32_t c = cube[std::size_t(215 - i)];
+                lp.palPalEntry[i] = PALETTEENTRY{BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0};
+            }
+        } else { // some cube colours among colours of its own
+            lp.palNumEntries = 60;
+            for (int i = 0; i < 60; ++i) {
+                std::uint32_t c = i % 2 ? cube[std::size_t(i * 3)] : std::uint32_t(i * 0x030201);
+                lp.palPalEntry[i] = PALETTEENTRY{BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0};
+            }
+        }
+        return CreatePalette(&lp);
+    };
+    struct Case {
+        const char* what;
+        std::vector<const char*> theirs; // realised in turn
+    } cases[] = {
+        {"a palette sharing nothing", {"foreign"}},
+        {"a palette with some cube colours", {"mixed"}},
+        {"one that takes every entry, then the cube in another order",
+         {"foreign", "cube reversed"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        display::SetDepth(8); // a fresh system palette
+        HWND mine = MakeTop(0, 0, 36, 6), theirs = MakeTop(40, 0, 4, 4);
+        HPALETTE half = CreateHalftonePalette(nullptr);
+        std::vector<HPALETTE> others;
+        for (const char* kind : k.theirs)
+            others.push_back(make(kind));
+        UINT changed = 0;
+        On(mine, WM_QUERYNEWPALETTE, [&](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+            HDC dc = GetDC(h);
+            changed = Realise(dc, half);
+            ReleaseDC(h, dc);
+            return changed > 0;
+        });
+        On(theirs, WM_QUERYNEWPALETTE, [&](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+            HDC dc = GetDC(h);
+            changed = 0;
+            for (HPALETTE pal : others)
+                changed += Realise(dc, pal);
+            ReleaseDC(h, dc);
+            return changed > 0;
+        });
+        SetActiveWindow(mine);
+        display::SystemPalette layout = display::CurrentSystemPalette();
+        // The cube drawn from a device bitmap made under the halftone palette.
+        HDC dc = GetDC(mine);
+        HPALETTE old = SelectPalette(dc, half, FALSE);
+        RealizePalette(dc);
+        BITMAPINFO bi;
+        bi.bmiHeader.biWidth = 36;
+        bi.bmiHeader.biHeight = -6;
+        bi.bmiHeader.biBitCount = 32;
+        HBITMAP cubeBitmap =
+            CreateDIBitmap(dc, &bi.bmiHeader, CBM_INIT, cube.data(), &bi, DIB_RGB_COLORS);
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ oldBitmap = SelectObject(mem, cubeBitmap);
+        BitBlt(dc, 0, 0, 36, 6, mem, 0, 0, SRCCOPY);
+        SelectPalette(dc, old, TRUE);
+        display::Image before;
+        display::CaptureClient(mine, &before);
+        EXPECT_EQ(before.pixels, cube);
+
+        SetActiveWindow(theirs);
+        EXPECT_GT(changed, 0u);
+        display::Image during;
+        display::CaptureClient(mine, &during);
+        EXPECT_NE(during.pixels, before.pixels) << "the other palette took entries";
+
+        SetActiveWindow(mine);
+        EXPECT_GT(changed, 0u) << "the halftone colours were taken back";
+        display::SystemPalette now = display::CurrentSystemPalette();
+        PALETTEENTRY e[256];
+        ASSERT_EQ(GetPaletteEntries(half, 0, 256, e), 256u);
+        std::set<COLORREF> statics;
+        for (int i = 0; i < 256; ++i)
+            if (layout.reserved[i])
+                statics.insert(layout.entry[i]);
+        for (int i = 0; i < 256; ++i) {
+            COLORREF c = RGB(e[i].peRed, e[i].peGreen, e[i].peBlue);
+            if (!statics.count(c)) { // an entry the halftone palette brought
+                EXPECT_EQ(layout.entry[i], c) << "entry " << i;
+                EXPECT_EQ(now.entry[i], c) << "entry " << i;
+            }
+        }
+        display::Image after;
+        display::CaptureClient(mine, &after);
+        EXPECT_EQ(after.pixels, cube) << "shown right again without a repaint";
+        // And the bitmap made before the fight still draws the cube.
+        old = SelectPalette(dc, half, FALSE);
+        RealizePalette(dc);
+        RECT all{0, 0, 36, 6};
+        FillSolidRect(dc, &all, RGB(0, 0, 0));
+        BitBlt(dc, 0, 0, 36, 6, mem, 0, 0, SRCCOPY);
+        SelectPalette(dc, old, TRUE);
+        display::CaptureClient(mine, &after);
+        EXPECT_EQ(after.pixels, cube);
+
+        SelectObject(mem, oldBitmap);
+        DeleteDC(mem);
+        DeleteObject(cubeBitmap);
+        ReleaseDC(mine, dc);
+        for (HWND w : {mine, theirs}) {
+            testsupport::Answer(w, WM_QUERYNEWPALETTE, 0);
+            DestroyWindow(w);
+        }
+        DeleteObject(half);
+        for (HPALETTE pal : others)
+            DeleteObject(pal);
+    }
+}
+
+// The process's shared halftone palette: the halftone colours, never
+// counted or deleted, matched against like any realised palette, and
+// realised again only when the system palette changed since.
+TEST_F(GdiPalette, TheSharedHalftonePaletteStaysOutOfTheCountsAndRealisesLikeAnyOther) {
+    const int palettes = GdiLiveCount(GdiKind::Palette);
+    HPALETTE shared = platform::gdi::SharedHalftonePalette();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(platform::gdi::SharedHalftonePalette(), shared);
+    EXPECT_EQ(GdiLiveCount(GdiKind::Palette), palettes);
+    EXPECT_TRUE(DeleteObject(shared));
+    HPALETTE made = CreateHalftonePalette(nullptr);
+    PALETTEENTRY a[256], b[256];
+    ASSERT_EQ(GetPaletteEntries(shared, 0, 256, a), 256u) << "still alive after DeleteObject";
+    ASSERT_EQ(GetPaletteEntries(made, 0, 256, b), 256u);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    DeleteObject(made);
+
+    display::SetDepth(8);
+    HWND top = MakeTop(0, 0, 4, 1);
+    ASSERT_EQ(GetActiveWindow(), top);
+    platform::PumpUntilIdle(2000);
+    HDC dc = GetDC(top);
+    const UINT first = Realise(dc, shared);
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(Realise(dc, shared), 0u);
+    HPALETTE other = Foreign(100, 9);
+    EXPECT_EQ(Realise(dc, other), 100u);
+    platform::PumpUntilIdle(2000);
+    const int posted = Count(top, WM_PALETTECHANGED);
+    // The other palette took the free entries first, then some of the
+    // halftone palette's, which it now takes back.
+    EXPECT_EQ(Realise(dc, shared), 100u - (236u - first));
+    platform::PumpUntilIdle(2000);
+    EXPECT_EQ(Count(top, WM_PALETTECHANGED), posted + 1);
+    HPALETTE old = SelectPalette(dc, shared, FALSE);
+    RECT px{0, 0, 1, 1};
+    FillSolidRect(dc, &px, RGB(51, 102, 153));
+    EXPECT_EQ(Shown(top, 0, 0), 0x336699u) << "matched against its realised colours";
+    SelectPalette(dc, old, TRUE);
+    EXPECT_EQ(GdiLiveCount(GdiKind::Palette), palettes + 1); // other
+    ReleaseDC(top, dc);
     DeleteObject(other);
 }
 

@@ -166,11 +166,22 @@ TEST_F(RenderImageTest, HrtGreyStripFollowsTheStatedSteps) {
 
 TEST(DitherToCubeIndices, EqualsTheCubeDitherLookedUp) {
     std::mt19937 rng(5);
-    std::uint8_t consecutive[216], shuffled[216];
+    std::uint8_t consecutive[216], shuffled[216], halftone[216], nineApart[216];
     std::iota(consecutive, consecutive + 216, std::uint8_t(10));
     std::iota(shuffled, shuffled + 216, std::uint8_t(20));
     std::shuffle(shuffled, shuffled + 216, rng);
-    for (const auto* cube : {&consecutive, &shuffled}) {
+    // Consecutive but for the eight cube colours that are static colours, as
+    // the halftone palette lands, and the same with one more exception.
+    std::iota(halftone, halftone + 216, std::uint8_t(10));
+    const int statics[][2] = {{0, 0},     {5, 252},   {30, 250},  {35, 254},
+                              {180, 249}, {185, 253}, {210, 251}, {215, 255}};
+    for (const auto& s : statics)
+        halftone[s[0]] = std::uint8_t(s[1]);
+    std::copy_n(halftone, 216, nineApart);
+    nineApart[100] = 3;
+    const std::uint8_t(*tables[])[216] = {&consecutive, &shuffled, &halftone, &nineApart};
+    for (int table = 0; table < 4; ++table) {
+        const auto* cube = tables[table];
         for (int width : {1, 7, 8, 9, 16, 31, 382}) {
             const int height = 11;
             std::vector<DibPixel> image(std::size_t(width) * height);
@@ -180,7 +191,7 @@ TEST(DitherToCubeIndices, EqualsTheCubeDitherLookedUp) {
             DitherToCube(dithered.data(), width, height);
             for (bool topDown : {false, true}) {
                 SCOPED_TRACE(::testing::Message() << "width " << width << " topDown " << topDown
-                                                  << " consecutive " << (cube == &consecutive));
+                                                  << " cube table " << table);
                 // The same pixels stored the other way up.
                 std::vector<DibPixel> stored = image;
                 if (topDown)

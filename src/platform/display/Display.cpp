@@ -268,10 +268,35 @@ Realisation RealizeColors(const std::vector<COLORREF>& colours, bool foreground)
                 return j;
         return -1;
     };
+    // A palette laid out like the system palette (256 entries, the static
+    // colours in their own places) maps one to one: entry i takes system
+    // entry i, in the foreground always, in the background when that entry
+    // is free. Its layout then does not depend on what other palettes did
+    // meanwhile, so pixels drawn with it show the same colours again after
+    // it is realised once more.
+    bool identity = colours.size() == 256;
+    for (const StaticColour& st : kStatic)
+        identity = identity && (colours[std::size_t(st.index)] & 0xFFFFFF) == st.colour;
     // Colours already present keep their entries (statics first, by index).
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < colours.size(); ++i) {
         COLORREF c = colours[i] & 0xFFFFFF;
+        if (identity && !p.reserved[i] && (foreground || !p.used[i] || p.entry[i] == c)) {
+            int j = -1;
+            for (const StaticColour& st : kStatic)
+                if (st.colour == c)
+                    j = st.index;
+            if (j < 0) {
+                j = int(i);
+                if (!p.used[j] || p.entry[j] != c)
+                    ++out.changed;
+                p.entry[j] = c;
+                p.used[j] = true;
+            }
+            claimed[j] = true;
+            out.mapping[i] = std::uint8_t(j);
+            continue;
+        }
         int j = findColour(c, false);
         if (j < 0) {
             pending.push_back(i);
@@ -308,6 +333,7 @@ Realisation RealizeColors(const std::vector<COLORREF>& colours, bool foreground)
         p.version = s.nextVersion++;
         s.palette = std::move(next);
     }
+    out.version = s.palette->version;
     return out;
 }
 

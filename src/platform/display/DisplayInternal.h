@@ -79,11 +79,17 @@ const StaticColour* StaticColours(); // 20 entries, in index order
 
 // Maps logical palette colours into the system palette (8-bit displays).
 // Foreground: any non-static entry may be taken; background: only free ones.
-// Returns how many system entries changed and, for each colour, the system
-// index it maps to.
+// Colours already in the system palette keep their entries, except that a
+// palette of 256 entries holding the static colours in their own places (an
+// identity palette, like the halftone one) maps entry i to system entry i:
+// in the foreground whatever other palettes left there, in the background
+// when that entry is free (or holds the colour). Returns how many system
+// entries changed, for each colour the system index it maps to, and the
+// system palette's version afterwards.
 struct Realisation {
     unsigned changed = 0;
     std::uint64_t epoch = 0;
+    std::uint64_t version = 0;
     std::vector<std::uint8_t> mapping;
 };
 Realisation RealizeColors(const std::vector<COLORREF>& colours, bool foreground);

@@ -64,4 +64,13 @@ using CubeIndexFill = void (*)(void* context, std::uint8_t* rows, std::size_t st
                                const std::uint8_t (&cube)[216]);
 HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fill, void* context);
 
+// One halftone palette for the whole process (what CreateHalftonePalette
+// makes), for callers that would otherwise make and delete one for every
+// bitmap. Made on first use and never freed; like a stock object it is not
+// counted in GdiLiveCount / GdiLiveTotal (so counts taken before and after
+// its first use agree) and DeleteObject on it succeeds and does nothing.
+// Realising it again changes nothing and costs next to nothing while the
+// system palette stays as that realisation left it.
+HPALETTE SharedHalftonePalette();
+
 } // namespace platform::gdi

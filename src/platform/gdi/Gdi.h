@@ -223,7 +223,12 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 // foreground realisation that changed the system palette makes the window
 // side post WM_PALETTECHANGED (wParam = the context's window) to every
 // top-level window: posted, not sent, because a worker may realise too and
-// must not run window procedures.
+// must not run window procedures. Colours already in the system palette keep
+// their entries, except for a palette of 256 entries that holds the static
+// colours in their own places (the halftone palette is one): its entry i
+// takes system entry i (in the background only when that entry is free), so
+// after another palette was realised, realising it again brings its colours
+// back to the same indices and pixels drawn with it show them again.
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 UINT RealizePalette(HDC hdc);
 BOOL UpdateColors(HDC hdc);

@@ -70,6 +70,11 @@ struct PaletteObj {
     // valid while the system palette stays in the same epoch.
     std::vector<std::uint8_t> mapping;
     std::uint64_t epoch = 0;
+    // The system palette's version right after that realisation, and whether
+    // it was in the foreground: realising again against the same version in
+    // the same way would change nothing.
+    std::uint64_t version = 0;
+    bool foreground = false;
 };
 
 // A logical font and, once used, the face it resolved to.

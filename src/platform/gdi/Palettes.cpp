@@ -1,4 +1,5 @@
 // Logical palettes and their realisation into the system palette.
+#include "platform/gdi/BitmapTakeover.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace platform::gdi {
@@ -28,9 +29,10 @@ std::vector<PALETTEENTRY> HalftoneEntries() {
     return e;
 }
 
-HPALETTE InsertPalette(std::vector<PALETTEENTRY> entries) {
+HPALETTE InsertPalette(std::vector<PALETTEENTRY> entries, bool stock = false) {
     Object o;
     o.kind = Kind::Palette;
+    o.stock = stock;
     o.palette = std::make_unique<PaletteObj>();
     o.palette->entries = std::move(entries);
     return static_cast<HPALETTE>(Insert(std::move(o)));
@@ -49,6 +51,16 @@ HPALETTE CreateHalftonePalette(HDC hdc) {
     if (hdc && !FindOfKind(hdc, Kind::DC))
         return nullptr;
     return InsertPalette(HalftoneEntries());
+}
+
+HPALETTE platform::gdi::SharedHalftonePalette() {
+    // Made on first use and kept like a stock object: not counted among the
+    // live objects, and DeleteObject leaves it alone.
+    static const HPALETTE shared = [] {
+        auto lock = Lock();
+        return InsertPalette(HalftoneEntries(), true);
+    }();
+    return shared;
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* lp) {
@@ -103,12 +115,9 @@ UINT RealizePalette(HDC hdc) {
         if (display::Depth() != 8)
             return 0;
         Object* pal = FindOfKind(dc->dc->st.palette, Kind::Palette);
-        if (!pal || pal->stock)
+        if (!pal || dc->dc->st.palette == DefaultPalette())
             return 0; // the default palette is the static colours, always in place
-        std::vector<COLORREF> colours;
-        colours.reserve(pal->palette->entries.size());
-        for (const PALETTEENTRY& e : pal->palette->entries)
-            colours.push_back(RGB(e.peRed, e.peGreen, e.peBlue));
+        PaletteObj& lp = *pal->palette;
         // Foreground only in a context of the active window's tree.
         bool foreground = false;
         if (!dc->dc->st.paletteBackground &&
@@ -116,9 +125,21 @@ UINT RealizePalette(HDC hdc) {
             di::ClientPlacement pl;
             foreground = di::PlacementOf(dc->dc->hwnd, &pl) && pl.foreground;
         }
+        // Realised the same way against this very system palette before: the
+        // outcome is the same, and changes nothing.
+        const PaletteRef current = di::CurrentPalette();
+        if (lp.mapping.size() == lp.entries.size() && lp.epoch == current->epoch &&
+            lp.version == current->version && lp.foreground == foreground)
+            return 0;
+        std::vector<COLORREF> colours;
+        colours.reserve(lp.entries.size());
+        for (const PALETTEENTRY& e : lp.entries)
+            colours.push_back(RGB(e.peRed, e.peGreen, e.peBlue));
         di::Realisation r = di::RealizeColors(colours, foreground);
-        pal->palette->mapping = std::move(r.mapping);
-        pal->palette->epoch = r.epoch;
+        lp.mapping = std::move(r.mapping);
+        lp.epoch = r.epoch;
+        lp.version = r.version;
+        lp.foreground = foreground;
         changed = r.changed;
         notify = foreground && changed > 0;
         cause = dc->dc->hwnd;

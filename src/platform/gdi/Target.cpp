@@ -100,7 +100,7 @@ std::vector<IndexMatcher::Candidate> MatchCandidates(const DcObj& dc,
                                                      const PaletteColors& current) {
     std::vector<IndexMatcher::Candidate> out;
     Object* pal = FindOfKind(dc.st.palette, Kind::Palette);
-    if (pal && !pal->stock && pal->palette->epoch == current.epoch &&
+    if (pal && dc.st.palette != DefaultPalette() && pal->palette->epoch == current.epoch &&
         pal->palette->mapping.size() == pal->palette->entries.size()) {
         const PaletteObj& p = *pal->palette;
         out.reserve(p.entries.size());
