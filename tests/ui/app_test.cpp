@@ -27,7 +27,8 @@ std::string Slurp(const std::string& path) {
 
 // Runs the program with the arguments (shell words, which may redirect
 // standard input; otherwise it is empty); the script, when given, is written
-// to a file named by $SCRIPT.
+// to a file named by $SCRIPT. No display is passed on, so no real window
+// opens whatever the environment.
 Result RunProgram(const std::string& args, const std::string* script = nullptr) {
     char dir[] = "/tmp/tintara_app_test_XXXXXX";
     if (!mkdtemp(dir))
@@ -35,7 +36,7 @@ Result RunProgram(const std::string& args, const std::string* script = nullptr) 
     const std::string base = dir;
     if (script)
         std::ofstream(base + "/script") << *script;
-    const std::string command = "cd '" + base + "' && export SCRIPT='" + base + "/script' && '" +
+    const std::string command = "cd '" + base + "' && export SCRIPT='" + base + "/script' && unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER && '" +
                                 TINTARA_EXE + "' " + args + " >'" + base + "/out' 2>'" + base +
                                 "/err'" +
                                 (args.find('<') == std::string::npos ? " </dev/null" : "");
@@ -116,7 +117,7 @@ TEST(App, BadInputEndsWithAClearMessageAndAFailureStatus) {
         {"unsupported depth", "--depth 12", nullptr, 2, "unsupported depth '12'"},
         {"bad scale", "--scale 0", nullptr, 2, "bad scale '0'"},
         {"unknown option", "--frob", nullptr, 2, "unknown option '--frob'"},
-        {"no window backend", "", nullptr, 1, "no window backend"},
+        {"no display for a window", "", nullptr, 1, "no display"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
