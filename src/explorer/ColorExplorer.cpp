@@ -68,10 +68,12 @@ ChannelTriple CColorExplorer::TripleFromPositions() const {
     return t;
 }
 
-void CColorExplorer::PositionsFromTriple(const ChannelTriple& t, const ChannelAssignment& c) {
-    m_strip.m_position = int((m_strip.m_size.cy - 1) * t[c.strip]);
-    m_plane.m_x = int((m_plane.m_size.cx - 1) * t[c.horizontal]);
-    m_plane.m_y = int((m_plane.m_size.cy - 1) * t[c.vertical] + 1.0);
+void CColorExplorer::PositionsFromTriple(const ChannelTriple& t, const ChannelAssignment& c,
+                                         bool nearest) {
+    const double round = nearest ? 0.5 : 0.0;
+    m_strip.m_position = int((m_strip.m_size.cy - 1) * t[c.strip] + round);
+    m_plane.m_x = int((m_plane.m_size.cx - 1) * t[c.horizontal] + round);
+    m_plane.m_y = int((m_plane.m_size.cy - 1) * t[c.vertical] + 1.0 + round);
 }
 
 void CColorExplorer::PostColor(ChannelTriple* triple) {
@@ -112,13 +114,18 @@ void CColorExplorer::Recompute(ColorModel model, ChannelAssignment channels) {
         return;
     MeasureImages();
     auto* t = new ChannelTriple;
-    if (model == m_model) {
+    // In the same model the values come from pixel positions, usually on axes
+    // of other lengths: truncating them again would lose up to a pixel on
+    // every change of the strip channel, and the marker and read-outs would
+    // creep away from the colour. They go to the nearest pixel instead.
+    const bool sameModel = model == m_model;
+    if (sameModel) {
         *t = TripleFromPositions();
     } else {
         m_model = model;
         RgbToModel(m_color, t, model, false);
     }
-    PositionsFromTriple(*t, channels);
+    PositionsFromTriple(*t, channels, sameModel);
     m_channels = channels;
 
     RenderJob job;

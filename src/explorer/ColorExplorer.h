@@ -55,8 +55,10 @@ public:
     // pixels gives its channel the value 0.
     ChannelTriple TripleFromPositions() const;
     // Sets the strip's and the plane's positions from a triple under an
-    // assignment (truncating).
-    void PositionsFromTriple(const ChannelTriple& t, const ChannelAssignment& c);
+    // assignment: truncating, or to the nearest pixel when the triple came
+    // from positions on other axes (see Recompute).
+    void PositionsFromTriple(const ChannelTriple& t, const ChannelAssignment& c,
+                             bool nearest = false);
 
 private:
     void MeasureImages();

@@ -3,6 +3,7 @@
 #include "platform/controls/Dialog.h"
 #include "platform/controls/Register.h"
 #include "platform/core/Input.h"
+#include "platform/core/Metrics.h"
 #include "platform/core/Pump.h"
 #include "platform/res/Resources.h"
 #include "res/AppResources.h"
@@ -148,6 +149,57 @@ TEST_F(DialogTest, EndDialogOnlyHidesAModelessDialog) {
     EXPECT_TRUE(IsWindow(dlg));
     EXPECT_FALSE(IsWindowVisible(dlg));
     EXPECT_FALSE(EndDialog(testsupport::MakeTopLevel({0, 0, 10, 10}), 1)); // not a dialog
+}
+
+// A top-level dialog lies on the screen whatever its template says, so its
+// caption and close box can be reached; a child dialog stays where its
+// template puts it.
+TEST_F(DialogTest, TopLevelDialogsAreMovedOntoTheScreen) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    struct Row {
+        const char* name;
+        int x, y, cx, cy; // template, dialog units
+        bool fits;        // false: larger than the screen
+    } rows[] = {
+        {"at the origin", 0, 0, 200, 120, true},
+        {"inside", 40, 30, 200, 120, true},
+        {"past the right and bottom", 2000, 2000, 200, 120, true},
+        {"larger than the screen", 0, 0, 4000, 4000, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DialogTemplate t = tmpl_;
+        t.x = row.x, t.y = row.y, t.cx = row.cx, t.cy = row.cy;
+        RECT client{t.x, t.y, t.x + t.cx, t.y + t.cy};
+        MapDialogRect(nullptr, &client);
+        HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, TestProc, 0);
+        ASSERT_NE(dlg, nullptr);
+        RECT wr;
+        GetWindowRect(dlg, &wr);
+        EXPECT_GE(wr.left, 0);
+        EXPECT_GE(wr.top, 0);
+        if (row.fits) {
+            EXPECT_LE(wr.right, sw);
+            EXPECT_LE(wr.bottom, sh);
+            POINT origin{0, 0};
+            ClientToScreen(dlg, &origin);
+            if (row.x == 40) { // on the screen already: exactly where mapped
+                EXPECT_EQ(origin.x, client.left);
+                EXPECT_EQ(origin.y, client.top);
+            }
+        }
+        DestroyWindow(dlg);
+    }
+    HWND parent = testsupport::MakeTopLevel({0, 0, 400, 300});
+    DialogTemplate child = tmpl_;
+    child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
+    child.x = -10;
+    HWND dlg = CreateDialogIndirectParam(nullptr, &child, parent, TestProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    RECT rc;
+    GetWindowRect(dlg, &rc);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+    EXPECT_LT(rc.left, 0);
 }
 
 // One row per rule of the dialog manager: start, keys, the focused control

@@ -158,14 +158,14 @@ TEST_F(ExplorerTest, RecomputeKeepsTheColourAcrossModelsAndAxes) {
     EXPECT_EQ(explorer_->m_plane.m_x, int((kPlaneW - 1) * t[2]));
     EXPECT_EQ(explorer_->m_plane.m_y, int((kPlaneH - 1) * t[1] + 1.0));
     // The same model, another channel on the strip: the positions' values
-    // move to their new axes.
+    // move to the nearest pixels of their new axes.
     const ChannelTriple before = explorer_->TripleFromPositions();
     const ChannelAssignment swapped{1, 2, 0};
     explorer_->Recompute(kModelHls, swapped);
     ASSERT_TRUE(platform::PumpUntilIdle());
-    EXPECT_EQ(explorer_->m_strip.m_position, int((kStripH - 1) * before[1]));
-    EXPECT_EQ(explorer_->m_plane.m_x, int((kPlaneW - 1) * before[2]));
-    EXPECT_EQ(explorer_->m_plane.m_y, int((kPlaneH - 1) * before[0] + 1.0));
+    EXPECT_EQ(explorer_->m_strip.m_position, int((kStripH - 1) * before[1] + 0.5));
+    EXPECT_EQ(explorer_->m_plane.m_x, int((kPlaneW - 1) * before[2] + 0.5));
+    EXPECT_EQ(explorer_->m_plane.m_y, int((kPlaneH - 1) * before[0] + 1.5));
     ASSERT_EQ(posted_.size(), 2u);
     EXPECT_EQ(posted_[1].triple[0], before[0]);
     EXPECT_EQ(posted_[1].color, PackedColor(RGB(200, 60, 30)));
@@ -175,6 +175,29 @@ TEST_F(ExplorerTest, RecomputeKeepsTheColourAcrossModelsAndAxes) {
     ASSERT_TRUE(platform::PumpUntilIdle());
     EXPECT_EQ(posted_.size(), 2u);
     EXPECT_EQ(explorer_->m_model, kModelHls);
+}
+
+// Switching the strip channel back and forth in one model keeps the
+// positions: after the first round they come back exactly each time, so the
+// marker and the read-outs never creep away from the colour.
+TEST_F(ExplorerTest, SwitchingStripChannelsDoesNotCreep) {
+    Start(kModelHls, ChannelAssignment{0, 2, 1});
+    explorer_->m_color = RGB(181, 97, 203);
+    explorer_->Recompute(kModelRgb, kRgb);
+    explorer_->Recompute(kModelHls, ChannelAssignment{0, 2, 1});
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    const ChannelAssignment axes[] = {{1, 2, 0}, {2, 0, 1}, {0, 2, 1}};
+    for (const ChannelAssignment& a : axes)
+        explorer_->Recompute(kModelHls, a);
+    const ChannelTriple first = explorer_->TripleFromPositions();
+    for (int round = 0; round < 20; ++round)
+        for (const ChannelAssignment& a : axes)
+            explorer_->Recompute(kModelHls, a);
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    const ChannelTriple last = explorer_->TripleFromPositions();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(last[c], first[c]) << "channel " << c;
+    EXPECT_EQ(explorer_->m_color, PackedColor(RGB(181, 97, 203)));
 }
 
 // A click on the plane, in client coordinates, and where the marker lands:

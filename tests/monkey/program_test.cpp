@@ -149,11 +149,19 @@ protected:
 };
 
 TEST_F(MonkeyProgram, SeededRunsKeepTheDialogConsistentAndLeaveNothingBehind) {
-    const long events = EnvLong("MONKEY_EVENTS", kEvents);
-    std::vector<std::uint64_t> seeds = {101};
+    struct Run {
+        std::uint64_t seed;
+        long events;
+    };
+    std::vector<Run> runs = {{101, kEvents}};
+    // Regression: switching the strip channel back and forth made the marker
+    // and the read-outs creep away from the colour.
+    if (!monkey::kThreadSanitizer)
+        runs.push_back({41, 1507});
     if (const long s = EnvLong("MONKEY_SEED", 0); s != 0)
-        seeds = {std::uint64_t(s)};
-    for (std::uint64_t seed : seeds) {
+        runs = {{std::uint64_t(s), kEvents}};
+    for (const auto [seed, defaultEvents] : runs) {
+        const long events = EnvLong("MONKEY_EVENTS", defaultEvents);
         monkey::Options o;
         o.seed = seed;
         o.events = events;

@@ -213,7 +213,14 @@ TEST_F(DeviceBitmapDeathTest, AWorkersFatalMessageIsAWindowOfTheProgramWhileItsL
                     std::fprintf(stderr, "[a window on the user-interface thread]\n");
                     return dialog(owner, text, caption, type);
                 });
-            StartStripJobAtDepth4();
+            // The job starts once the loop runs: a worker that asks before
+            // any loop runs gets the backend's box instead.
+            platform::SetIdleHook([started = false](long) mutable {
+                if (!started)
+                    StartStripJobAtDepth4();
+                started = true;
+                return false;
+            });
             platform::PumpUntilIdle(10000);
             std::fprintf(stderr, "returned\n");
         },

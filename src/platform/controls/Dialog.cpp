@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -187,6 +188,13 @@ HWND CreateFromTemplate(const res::DialogTemplate* t, HWND owner, DLGPROC proc, 
             GetWindowRect(owner, &area);
         x = area.left + (area.right - area.left - w) / 2;
         y = area.top + (area.bottom - area.top - h) / 2;
+    }
+    if (!(style & WS_CHILD)) {
+        // A top-level dialog is moved onto the screen: its right and bottom
+        // edges first, then its left and top, so the caption stays reachable
+        // when the window is larger than the screen.
+        x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - w));
+        y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - h));
     }
     CreateParams cp{proc};
     HWND dialog =
