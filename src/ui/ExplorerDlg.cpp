@@ -8,6 +8,7 @@
 #include "res/ResourceIds.h"
 #include "ui/AboutDlg.h"
 #include "ui/DisplayDepth.h"
+#include "ui/HalftonePalette.h"
 
 #include <string>
 
@@ -349,17 +350,7 @@ void CExplorerDlg::OnDestroy() {
 // --- Palette ----------------------------------------------------------------------
 
 BOOL CExplorerDlg::OnQueryNewPalette() {
-    CClientDC dc(this);
-    CPalette halftone;
-    halftone.CreateHalftonePalette(&dc);
-    CPalette* previous = dc.SelectPalette(&halftone, FALSE);
-    const UINT remapped = dc.RealizePalette();
-    if (previous)
-        dc.SelectPalette(previous, TRUE);
-    if (remapped > 0)
-        dc.UpdateColors();
-    // The palette goes first (deselected above), then the context.
-    return BOOL(remapped);
+    return BOOL(RealizeHalftonePalette(this));
 }
 
 void CExplorerDlg::OnPaletteChanged(CWnd* pFocusWnd) {

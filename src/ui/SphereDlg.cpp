@@ -1,6 +1,7 @@
 #include "ui/SphereDlg.h"
 
 #include "res/ResourceIds.h"
+#include "ui/HalftonePalette.h"
 
 namespace {
 
@@ -94,17 +95,7 @@ void CSphereDlg::OnClose() {
 }
 
 BOOL CSphereDlg::OnQueryNewPalette() {
-    CClientDC dc(this);
-    CPalette palette;
-    if (!palette.CreateHalftonePalette(&dc))
-        return FALSE;
-    CPalette* previous = dc.SelectPalette(&palette, FALSE);
-    const UINT remapped = dc.RealizePalette();
-    dc.SelectPalette(previous, TRUE);
-    if (remapped > 0)
-        dc.UpdateColors();
-    palette.DeleteObject();
-    return BOOL(remapped);
+    return BOOL(RealizeHalftonePalette(this));
 }
 
 void CSphereDlg::OnPaletteChanged(CWnd* pFocusWnd) {

@@ -19,6 +19,7 @@
 #include "ui/DisplayDepth.h"
 #include "ui/ExplorerApp.h"
 #include "ui/ExplorerDlg.h"
+#include "ui/ProgramTest.h"
 
 #include <gtest/gtest.h>
 
@@ -114,38 +115,12 @@ std::string CheckProgram() {
     return {};
 }
 
-class MonkeyProgram : public testsupport::WindowTest {
+class MonkeyProgram : public testsupport::ProgramTest {
 protected:
-    void SetUp() override {
-        static const bool registered = (RegisterAppResources(), true);
-        (void)registered;
-        platform::display::SetDepth(32);
-        WindowTest::SetUp();
-        // What the process keeps for good: the template font, the caption font.
-        static const bool warmed = [] {
-            CExplorerDlg first;
-            first.Create(IDD_EXPLORER_DIALOG);
-            platform::PumpUntilIdle();
-            first.DestroyWindow();
-            return true;
-        }();
-        (void)warmed;
-        platform::WaitForWorkers(10000);
-        platform::PumpUntilIdle();
-        gdiBaseline_ = GdiLiveTotal();
-        platform::SetPreTranslateHook([](MSG& msg) { return theApp.PreTranslateMessage(&msg); });
-    }
     void TearDown() override {
-        platform::SetPreTranslateHook({});
-        WindowTest::TearDown();
-        EXPECT_TRUE(platform::WaitForWorkers(10000));
-        platform::PumpUntilIdle();
-        platform::display::SetDepth(32);
-        EXPECT_EQ(platform::RunningWorkerCount(), 0);
+        ProgramTest::TearDown();
         EXPECT_EQ(monkey::LiveWindowCount(), 0);
-        EXPECT_EQ(GdiLiveTotal(), gdiBaseline_) << "GDI objects left behind";
     }
-    int gdiBaseline_ = 0;
 };
 
 TEST_F(MonkeyProgram, SeededRunsKeepTheDialogConsistentAndLeaveNothingBehind) {

@@ -19,6 +19,7 @@
 #include "res/AppResources.h"
 #include "support/TestWindows.h"
 #include "ui/DisplayDepth.h"
+#include "ui/ProgramTest.h"
 
 #include <gtest/gtest.h>
 
@@ -56,29 +57,13 @@ std::string Form(const char* name, char separator) {
     return out;
 }
 
-class ExplorerDlgTest : public testsupport::WindowTest {
+class ExplorerDlgTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
-        static const bool registered = (RegisterAppResources(), true);
-        (void)registered;
-        platform::display::SetDepth(32);
-        WindowTest::SetUp();
-        // The template's font is made once per process, by the first dialog.
-        static const bool fontMade = [] {
-            CExplorerDlg first;
-            first.Create(IDD_EXPLORER_DIALOG);
-            first.DestroyWindow();
-            return true;
-        }();
-        (void)fontMade;
-        platform::WaitForWorkers(10000);
-        platform::PumpUntilIdle();
-        gdiBaseline_ = GdiLiveTotal();
+        ProgramTest::SetUp();
         g_lastDisplayDepth = -1;
         dlg_ = std::make_unique<CExplorerDlg>();
         theApp.m_pMainWnd = dlg_.get();
-        // The dialog manager sees keys, as in the program's modal loop.
-        platform::SetPreTranslateHook([](MSG& msg) { return theApp.PreTranslateMessage(&msg); });
         ASSERT_TRUE(dlg_->Create(IDD_EXPLORER_DIALOG));
         // Moved clear of the screen's edges, so that drags may leave it on
         // every side.
@@ -91,13 +76,7 @@ protected:
     void TearDown() override {
         SetRenderCheckpointHook(nullptr);
         dlg_.reset();
-        platform::SetPreTranslateHook({});
-        WindowTest::TearDown();
-        EXPECT_TRUE(platform::WaitForWorkers(10000));
-        platform::PumpUntilIdle();
-        EXPECT_EQ(platform::RunningWorkerCount(), 0);
-        platform::display::SetDepth(32);
-        EXPECT_EQ(GdiLiveTotal(), gdiBaseline_) << "GDI objects left behind";
+        ProgramTest::TearDown();
     }
 
     // Carries out one line of the script language, then waits until idle.
@@ -151,7 +130,6 @@ protected:
     std::ostringstream out_;
     platform::script::Driver driver_{out_};
     std::unique_ptr<CExplorerDlg> dlg_;
-    int gdiBaseline_ = 0;
     int generationAfterInit_ = 0;
 };
 
