@@ -2,6 +2,8 @@
 // same bytes in the same run, in wall and thread-CPU time.
 #pragma once
 
+#include "BenchStats.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,10 +23,7 @@ inline double ThreadCpuNanos() {
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-inline double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
+using benchstats::Median;
 
 // Wall and thread-CPU nanoseconds of one memcpy of `bytes`: medians over 21
 // batches of `perBatch` copies.

@@ -10,6 +10,7 @@
 //   p90_us        90th percentile of the operation's wall time.
 // ratios.sh beside this file runs the groups in one process or each in fresh
 // processes and prints medians and spread over the repetitions.
+#include "BenchStats.h"
 #include "models/ColorModels.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
@@ -31,6 +32,9 @@
 
 namespace {
 
+using benchstats::Median;
+using benchstats::Quantile;
+
 constexpr int kPlaneWidth = 382, kPlaneHeight = 414;
 constexpr int k4kWidth = 3840, k4kHeight = 2160;
 constexpr int kStripWidth = 20, kStripHeight = 406;
@@ -39,18 +43,6 @@ using Clock = std::chrono::steady_clock;
 
 double Nanos(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::nano>(to - from).count();
-}
-
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty())
-        return 0.0;
-    const auto at = v.begin() + std::ptrdiff_t(double(v.size() - 1) * q + 0.5);
-    std::nth_element(v.begin(), at, v.end());
-    return *at;
-}
-
-double Median(std::vector<double> v) {
-    return Quantile(std::move(v), 0.5);
 }
 
 double CpuNanos(clockid_t clock) {

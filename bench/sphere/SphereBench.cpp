@@ -2,6 +2,7 @@
 // memcpy of the picture's bytes. The counter x_memcpy is the time of one
 // operation divided by the time of that memcpy (take the median of the
 // repetitions).
+#include "BenchStats.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -17,15 +18,12 @@
 
 namespace {
 
+using benchstats::Median;
+
 using Clock = std::chrono::steady_clock;
 
 double Nanos(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::nano>(to - from).count();
-}
-
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 // Median time of one memcpy of the given size, in nanoseconds.

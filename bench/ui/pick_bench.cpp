@@ -12,6 +12,7 @@
 //                    start (gdi_left, workers_left; both should be 0);
 //   BM_MemcpyPlane   the floor: a memcpy of the plane image's bytes.
 // x_memcpy is the operation's median over the memcpy's median.
+#include "BenchStats.h"
 #include "ui/ExplorerApp.h"
 #include "ui/ExplorerDlg.h"
 
@@ -35,20 +36,14 @@ CExplorerApp theApp;
 
 namespace {
 
+using benchstats::Quantile;
+
 constexpr int kPlaneWidth = 382, kPlaneHeight = 414;
 
 using Clock = std::chrono::steady_clock;
 
 double Micros(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
-}
-
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty())
-        return 0.0;
-    const auto at = v.begin() + std::ptrdiff_t(double(v.size() - 1) * q + 0.5);
-    std::nth_element(v.begin(), at, v.end());
-    return *at;
 }
 
 // The memcpy floor's median, measured once per process and shared.
