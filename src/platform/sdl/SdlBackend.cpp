@@ -774,6 +774,8 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
             *error = std::string("cannot open a display: ") + SDL_GetError();
         return false;
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        internal::IgnoreLateWakeErrors();
     Uint32 wakeType = SDL_RegisterEvents(1);
     if (wakeType == Uint32(-1)) {
         if (error)

@@ -16,4 +16,10 @@ SDL_Window* WindowFor(HWND hwnd);
 // The code points of a UTF-8 string; a malformed sequence gives U+FFFD.
 std::vector<unsigned> DecodeUtf8(const char* s);
 
+namespace internal {
+// Keeps Xlib from ending the process on the BadWindow a late wake can meet
+// (see XErrors.cpp). Call once SDL's video runs on X11.
+void IgnoreLateWakeErrors();
+} // namespace internal
+
 } // namespace platform::sdl
