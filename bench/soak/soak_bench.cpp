@@ -12,10 +12,12 @@
 //           followed by a pick;
 //   drag2   the drag phase once more.
 // Between phases the loop runs until it is idle and no worker runs; then the
-// resident memory (/proc/self/statm, not the peak), the GDI-object count and
-// the worker count are sampled. A short warm-up of every phase comes first,
-// so that what the program makes once and keeps (the sphere dialog's window,
-// the fonts, the halftone palette) is part of the starting sample.
+// resident memory (/proc/self/statm, not the peak), the bytes in use in the
+// heap (mallinfo2, beside it: a leak grows it, memory the allocator keeps
+// does not), the GDI-object count and the worker count are sampled. A short
+// warm-up of every phase comes first, so that what the program makes once
+// and keeps (the sphere dialog's window, the fonts, the halftone palette) is
+// part of the starting sample.
 //
 // Targets: resident memory after phases 2.. within 2 MB above its level after
 // the first phase (rss_growth_mb), and the GDI objects and workers back at
@@ -37,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +74,14 @@ double ResidentMb() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// What the program holds in malloc's heap (blocks in use, mapped blocks
+// included): beside the resident memory it tells a leak, which grows it,
+// from freed memory that the allocator keeps, which does not.
+double HeapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // SOAK_SCALE as a positive number; 1 when unset; 0 when it is not one.
@@ -136,6 +147,7 @@ struct Sample {
     long steps = 0;
     double seconds = 0;
     double rssMb = 0;
+    double heapMb = 0;
     int gdi = 0;
     int workers = 0;
     ReadyCounts ready; // during the phase
@@ -411,7 +423,7 @@ private:
             samples_.push_back(
                 Sample{ended.Name(), ended.Steps(),
                        std::chrono::duration<double>(Clock::now() - phaseStart_).count(),
-                       ResidentMb(), GdiLiveTotal(), platform::RunningWorkerCount(),
+                       ResidentMb(), HeapInUseMb(), GdiLiveTotal(), platform::RunningWorkerCount(),
                        ReadyCounts{g_ready.strip - readyAtStart_.strip,
                                    g_ready.plane - readyAtStart_.plane,
                                    g_ready.sphere - readyAtStart_.sphere}});
@@ -545,6 +557,7 @@ void BM_Soak(benchmark::State& state) {
     for (const Sample& s : samples) {
         const std::string key = s.phase == "start" ? "at_start" : "after_" + s.phase;
         state.counters["rss_mb_" + key] = s.rssMb;
+        state.counters["heap_mb_" + key] = s.heapMb;
         state.counters["gdi_" + key] = s.gdi;
         state.counters["workers_" + key] = s.workers;
         state.counters["sec_" + key] = s.seconds;
@@ -565,14 +578,14 @@ void BM_Soak(benchmark::State& state) {
         missed.push_back(text);
     }
 
-    std::fprintf(stderr, "\nsoak (SOAK_SCALE %g)\n%-8s %8s %9s %9s %9s %6s %8s %8s %8s %8s\n",
-                 scale, "phase", "steps", "seconds", "rss_mb", "vs_drag", "gdi", "workers",
-                 "strips", "planes", "spheres");
+    std::fprintf(stderr, "\nsoak (SOAK_SCALE %g)\n%-8s %8s %9s %9s %9s %9s %6s %8s %8s %8s %8s\n",
+                 scale, "phase", "steps", "seconds", "rss_mb", "vs_drag", "heap_mb", "gdi",
+                 "workers", "strips", "planes", "spheres");
     for (const Sample& s : samples)
-        std::fprintf(stderr, "%-8s %8ld %9.2f %9.2f %9.2f %6d %8d %8ld %8ld %8ld\n",
+        std::fprintf(stderr, "%-8s %8ld %9.2f %9.2f %9.2f %9.2f %6d %8d %8ld %8ld %8ld\n",
                      s.phase.c_str(), s.steps, s.seconds, s.rssMb,
-                     first ? s.rssMb - first->rssMb : 0.0, s.gdi, s.workers, s.ready.strip,
-                     s.ready.plane, s.ready.sphere);
+                     first ? s.rssMb - first->rssMb : 0.0, s.heapMb, s.gdi, s.workers,
+                     s.ready.strip, s.ready.plane, s.ready.sphere);
     std::fprintf(stderr, "GDI objects before the program %d, after it ended %d\n", gdiBefore,
                  gdiAfter);
     for (const std::string& m : missed)
