@@ -14,18 +14,19 @@
 // Between phases the loop runs until it is idle and no worker runs; then the
 // resident memory (/proc/self/statm, not the peak), the bytes in use in the
 // heap (mallinfo2, beside it: a leak grows it, memory the allocator keeps
-// does not), the GDI-object count and the worker count are sampled. A short
+// does not), the GDI-object, window and worker counts are sampled. A short
 // warm-up of every phase comes first, so that what the program makes once
 // and keeps (the sphere dialog's window, the fonts, the halftone palette) is
 // part of the starting sample.
 //
 // Targets: resident memory after phases 2.. within 2 MB above its level after
-// the first phase (rss_growth_mb), and the GDI objects and workers back at
-// their starting values after every phase. A missed target ends the run with
-// an error naming it; the figures go to the counters and to a table on
-// standard error. SOAK_SCALE (default 1) scales every phase's size.
+// the first phase (rss_growth_mb), and the GDI objects, windows and workers
+// back at their starting values after every phase. A missed target ends the
+// run with an error naming it; the figures go to the counters and to a table
+// on standard error. SOAK_SCALE (default 1) scales every phase's size.
 #include "platform/base/Workers.h"
 #include "platform/core/Input.h"
+#include "platform/core/Internal.h"
 #include "platform/core/Pump.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -56,6 +57,20 @@
 
 CExplorerApp theApp;
 
+// A sanitizer's allocator keeps freed memory in quarantine and its own
+// bookkeeping: resident memory then says nothing about the program, and the
+// memory target is not checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SOAK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SOAK_SANITIZED 1
+#endif
+#endif
+#ifndef SOAK_SANITIZED
+#define SOAK_SANITIZED 0
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -82,6 +97,21 @@ double ResidentMb() {
 double HeapInUseMb() {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+int CountTree(HWND hwnd) {
+    int n = 1;
+    for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        n += CountTree(c);
+    return n;
+}
+
+// Live windows: the top-level windows and all their descendants.
+int LiveWindowCount() {
+    int n = 0;
+    for (HWND top : platform::core::TopLevelWindows())
+        n += CountTree(top);
+    return n;
 }
 
 // SOAK_SCALE as a positive number; 1 when unset; 0 when it is not one.
@@ -150,6 +180,7 @@ struct Sample {
     double heapMb = 0;
     int gdi = 0;
     int workers = 0;
+    int windows = 0;
     ReadyCounts ready; // during the phase
 };
 
@@ -420,13 +451,13 @@ private:
             // The phase has ended and the loop has settled: it is idle and
             // no worker runs.
             const Phase& ended = *phases_[next_];
-            samples_.push_back(
-                Sample{ended.Name(), ended.Steps(),
-                       std::chrono::duration<double>(Clock::now() - phaseStart_).count(),
-                       ResidentMb(), HeapInUseMb(), GdiLiveTotal(), platform::RunningWorkerCount(),
-                       ReadyCounts{g_ready.strip - readyAtStart_.strip,
-                                   g_ready.plane - readyAtStart_.plane,
-                                   g_ready.sphere - readyAtStart_.sphere}});
+            samples_.push_back(Sample{
+                ended.Name(), ended.Steps(),
+                std::chrono::duration<double>(Clock::now() - phaseStart_).count(), ResidentMb(),
+                HeapInUseMb(), GdiLiveTotal(), platform::RunningWorkerCount(), LiveWindowCount(),
+                ReadyCounts{g_ready.strip - readyAtStart_.strip,
+                            g_ready.plane - readyAtStart_.plane,
+                            g_ready.sphere - readyAtStart_.sphere}});
             readyAtStart_ = g_ready;
             sampleDue_ = false;
             ++next_;
@@ -560,10 +591,14 @@ void BM_Soak(benchmark::State& state) {
         state.counters["heap_mb_" + key] = s.heapMb;
         state.counters["gdi_" + key] = s.gdi;
         state.counters["workers_" + key] = s.workers;
+        state.counters["windows_" + key] = s.windows;
         state.counters["sec_" + key] = s.seconds;
         if (s.gdi != samples[0].gdi)
             missed.push_back("GDI objects after " + s.phase + ": " + std::to_string(s.gdi) +
                              ", at the start " + std::to_string(samples[0].gdi));
+        if (s.windows != samples[0].windows)
+            missed.push_back("windows after " + s.phase + ": " + std::to_string(s.windows) +
+                             ", at the start " + std::to_string(samples[0].windows));
         if (s.workers != samples[0].workers)
             missed.push_back("workers after " + s.phase + ": " + std::to_string(s.workers) +
                              ", at the start " + std::to_string(samples[0].workers));
@@ -571,23 +606,26 @@ void BM_Soak(benchmark::State& state) {
             growth = std::max(growth, s.rssMb - first->rssMb);
     }
     state.counters["rss_growth_mb"] = growth;
-    if (growth > 2.0) {
+    if (growth > 2.0 && !SOAK_SANITIZED) {
         char text[96];
         std::snprintf(text, sizeof text, "resident memory grew %.2f MB after the drag phase",
                       growth);
         missed.push_back(text);
     }
 
-    std::fprintf(stderr, "\nsoak (SOAK_SCALE %g)\n%-8s %8s %9s %9s %9s %9s %6s %8s %8s %8s %8s\n",
+    std::fprintf(stderr,
+                 "\nsoak (SOAK_SCALE %g)\n%-8s %8s %9s %9s %9s %9s %6s %8s %8s %8s %8s %8s\n",
                  scale, "phase", "steps", "seconds", "rss_mb", "vs_drag", "heap_mb", "gdi",
-                 "workers", "strips", "planes", "spheres");
+                 "workers", "windows", "strips", "planes", "spheres");
     for (const Sample& s : samples)
-        std::fprintf(stderr, "%-8s %8ld %9.2f %9.2f %9.2f %9.2f %6d %8d %8ld %8ld %8ld\n",
+        std::fprintf(stderr, "%-8s %8ld %9.2f %9.2f %9.2f %9.2f %6d %8d %8d %8ld %8ld %8ld\n",
                      s.phase.c_str(), s.steps, s.seconds, s.rssMb,
-                     first ? s.rssMb - first->rssMb : 0.0, s.heapMb, s.gdi, s.workers,
+                     first ? s.rssMb - first->rssMb : 0.0, s.heapMb, s.gdi, s.workers, s.windows,
                      s.ready.strip, s.ready.plane, s.ready.sphere);
     std::fprintf(stderr, "GDI objects before the program %d, after it ended %d\n", gdiBefore,
                  gdiAfter);
+    if (SOAK_SANITIZED)
+        std::fprintf(stderr, "built with a sanitizer: the memory target is not checked\n");
     for (const std::string& m : missed)
         std::fprintf(stderr, "MISSED: %s\n", m.c_str());
 
