@@ -370,7 +370,8 @@ private:
 
 // A depth change (as the script's `depth` does: every window repaints, the
 // main dialog re-renders its images for the new depth), then a pick on the
-// plane. The depths cycle so that the last one is 32, the starting depth.
+// plane; every other pick's job is still running at the next change. The
+// depths cycle so that the last one is 32, the starting depth.
 class DepthPhase : public Phase {
 public:
     explicit DepthPhase(long changes) : changes_(changes) {}
@@ -389,7 +390,7 @@ public:
         *error = d.Click(kMain, IDC_PLANE, &at, Button::Left);
         picked_ = false;
         ++done_;
-        *settle = true;
+        *settle = done_ % 2 == 0 || done_ == changes_;
         return true;
     }
 
@@ -625,7 +626,9 @@ void BM_Soak(benchmark::State& state) {
     std::fprintf(stderr, "GDI objects before the program %d, after it ended %d\n", gdiBefore,
                  gdiAfter);
     if (SOAK_SANITIZED)
-        std::fprintf(stderr, "built with a sanitizer: the memory target is not checked\n");
+        std::fprintf(stderr,
+                     "built with a sanitizer: the memory target is not checked, nor the heap "
+                     "measured\n");
     for (const std::string& m : missed)
         std::fprintf(stderr, "MISSED: %s\n", m.c_str());
 
