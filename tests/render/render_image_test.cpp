@@ -114,6 +114,71 @@ TEST_P(RenderImagePathTest, SynchronousImagesEqualTheReferenceAtEveryDepthKind) 
     }
 }
 
+// The 8-bit dither straight to palette indices: what DitherToCube gives, looked
+// up in the cube table, whatever the table's shape.
+TEST_P(RenderImagePathTest, CubeIndicesEqualTheCubeDitherLookedUp) {
+    if (!render_detail::FillPathAvailable(GetParam()))
+        GTEST_SKIP() << "this processor lacks the path";
+    render_detail::UseFillPath(GetParam());
+    std::mt19937 rng(5);
+    std::uint8_t consecutive[216], wrapping[216], shuffled[216], halftone[216], nineApart[216];
+    std::iota(consecutive, consecutive + 216, std::uint8_t(10));
+    // Consecutive modulo 256: the indices pass 255 and start again at 0.
+    for (int k = 0; k < 216; ++k)
+        wrapping[k] = std::uint8_t(100 + k);
+    std::iota(shuffled, shuffled + 216, std::uint8_t(20));
+    std::shuffle(shuffled, shuffled + 216, rng);
+    // Consecutive but for the eight cube colours that are static colours, as
+    // the halftone palette lands, and the same with one more exception.
+    std::iota(halftone, halftone + 216, std::uint8_t(10));
+    const int statics[][2] = {{0, 0},     {5, 252},   {30, 250},  {35, 254},
+                              {180, 249}, {185, 253}, {210, 251}, {215, 255}};
+    for (const auto& s : statics)
+        halftone[s[0]] = std::uint8_t(s[1]);
+    std::copy_n(halftone, 216, nineApart);
+    nineApart[100] = 3;
+    const std::uint8_t(*tables[])[216] = {&consecutive, &wrapping, &shuffled, &halftone,
+                                          &nineApart};
+    for (int table = 0; table < 5; ++table) {
+        const auto* cube = tables[table];
+        // Every remainder of the vector widths (8, 16, 32 pixels) on its own
+        // and after full blocks.
+        for (int width : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 63, 64, 72, 382}) {
+            const int height = 11;
+            std::vector<DibPixel> image(std::size_t(width) * height);
+            for (DibPixel& p : image)
+                p = rng(); // bits 24..31 too: they mean nothing
+            std::vector<DibPixel> dithered = image;
+            DitherToCube(dithered.data(), width, height);
+            for (bool topDown : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "width " << width << " topDown " << topDown
+                                                  << " cube table " << table);
+                // The same pixels stored the other way up.
+                std::vector<DibPixel> stored = image;
+                if (topDown)
+                    for (int r = 0; r < height; ++r)
+                        std::copy_n(&image[std::size_t(height - 1 - r) * width], width,
+                                    &stored[std::size_t(r) * width]);
+                const std::size_t stride = std::size_t(width) + 3;
+                std::vector<std::uint8_t> rows(stride * height, 0xEE);
+                DitherToCubeIndices(stored.data(), width, height, topDown, rows.data(), stride,
+                                    *cube);
+                for (int out = 0; out < height; ++out) {
+                    for (int x = 0; x < width; ++x) {
+                        const DibPixel p = dithered[std::size_t(height - 1 - out) * width + x];
+                        const int k = int((p >> 16) & 0xFF) / 51 * 36 +
+                                      int((p >> 8) & 0xFF) / 51 * 6 + int(p & 0xFF) / 51;
+                        ASSERT_EQ(rows[std::size_t(out) * stride + x], (*cube)[k])
+                            << "row " << out << " column " << x;
+                    }
+                    for (std::size_t x = std::size_t(width); x < stride; ++x)
+                        ASSERT_EQ(rows[std::size_t(out) * stride + x], 0xEE) << "wrote past a row";
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RenderImagePathTest,
                          ::testing::Values(FillPath::Plain, FillPath::Sse2, FillPath::Avx2),
                          [](const ::testing::TestParamInfo<FillPath>& info) {
@@ -160,62 +225,6 @@ TEST_F(RenderImageTest, HrtGreyStripFollowsTheStatedSteps) {
     DeleteObject(job.result);
     const auto want = ReferenceStrip(kModelHrt, AssignmentFor(kModelHrt, 0).strip, stated, 1, 36);
     EXPECT_EQ(got, want);
-}
-
-// --- The 8-bit dither straight to palette indices ------------------------------------
-
-TEST(DitherToCubeIndices, EqualsTheCubeDitherLookedUp) {
-    std::mt19937 rng(5);
-    std::uint8_t consecutive[216], shuffled[216], halftone[216], nineApart[216];
-    std::iota(consecutive, consecutive + 216, std::uint8_t(10));
-    std::iota(shuffled, shuffled + 216, std::uint8_t(20));
-    std::shuffle(shuffled, shuffled + 216, rng);
-    // Consecutive but for the eight cube colours that are static colours, as
-    // the halftone palette lands, and the same with one more exception.
-    std::iota(halftone, halftone + 216, std::uint8_t(10));
-    const int statics[][2] = {{0, 0},     {5, 252},   {30, 250},  {35, 254},
-                              {180, 249}, {185, 253}, {210, 251}, {215, 255}};
-    for (const auto& s : statics)
-        halftone[s[0]] = std::uint8_t(s[1]);
-    std::copy_n(halftone, 216, nineApart);
-    nineApart[100] = 3;
-    const std::uint8_t(*tables[])[216] = {&consecutive, &shuffled, &halftone, &nineApart};
-    for (int table = 0; table < 4; ++table) {
-        const auto* cube = tables[table];
-        for (int width : {1, 7, 8, 9, 16, 31, 382}) {
-            const int height = 11;
-            std::vector<DibPixel> image(std::size_t(width) * height);
-            for (DibPixel& p : image)
-                p = rng(); // bits 24..31 too: they mean nothing
-            std::vector<DibPixel> dithered = image;
-            DitherToCube(dithered.data(), width, height);
-            for (bool topDown : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "width " << width << " topDown " << topDown
-                                                  << " cube table " << table);
-                // The same pixels stored the other way up.
-                std::vector<DibPixel> stored = image;
-                if (topDown)
-                    for (int r = 0; r < height; ++r)
-                        std::copy_n(&image[std::size_t(height - 1 - r) * width], width,
-                                    &stored[std::size_t(r) * width]);
-                const std::size_t stride = std::size_t(width) + 3;
-                std::vector<std::uint8_t> rows(stride * height, 0xEE);
-                DitherToCubeIndices(stored.data(), width, height, topDown, rows.data(), stride,
-                                    *cube);
-                for (int out = 0; out < height; ++out) {
-                    for (int x = 0; x < width; ++x) {
-                        const DibPixel p = dithered[std::size_t(height - 1 - out) * width + x];
-                        const int k = int((p >> 16) & 0xFF) / 51 * 36 +
-                                      int((p >> 8) & 0xFF) / 51 * 6 + int(p & 0xFF) / 51;
-                        ASSERT_EQ(rows[std::size_t(out) * stride + x], (*cube)[k])
-                            << "row " << out << " column " << x;
-                    }
-                    for (std::size_t x = std::size_t(width); x < stride; ++x)
-                        ASSERT_EQ(rows[std::size_t(out) * stride + x], 0xEE) << "wrote past a row";
-                }
-            }
-        }
-    }
 }
 
 // --- Bitmaps that take over an image --------------------------------------------------
