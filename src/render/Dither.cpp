@@ -412,8 +412,8 @@ namespace {
 // not inherit the instruction set).
 struct Avx2Cube {
     __m256i zero, reciprocal, weights, ones, order, base;
-    __m256i number[kMaxExceptions], flip[kMaxExceptions];
-    int exceptions;
+    // Every slot is compared; unused ones hold 255, which no cube number is.
+    __m256i number[kMaxExceptions], value[kMaxExceptions];
 };
 
 // The cube numbers of eight pixels (columns 0..7 of the matrix), one per
@@ -432,12 +432,13 @@ struct Avx2Cube {
 }
 
 // Palette indices from cube numbers: base + k, patched where k is an
-// exception.
+// exception (when Patch: without exceptions nothing is compared).
+template <bool Patch>
 [[gnu::target("avx2")]] inline __m256i CubePatch(const Avx2Cube& c, __m256i k) {
     __m256i index = _mm256_add_epi8(k, c.base);
-    for (int i = 0; i < c.exceptions; ++i)
-        index =
-            _mm256_xor_si256(index, _mm256_and_si256(_mm256_cmpeq_epi8(k, c.number[i]), c.flip[i]));
+    if (Patch)
+        for (int i = 0; i < kMaxExceptions; ++i)
+            index = _mm256_blendv_epi8(index, c.value[i], _mm256_cmpeq_epi8(k, c.number[i]));
     return index;
 }
 
@@ -449,6 +450,40 @@ struct Avx2Cube {
 }
 
 } // namespace
+
+namespace render_detail {
+
+template <bool Patch>
+[[gnu::target("avx2")]] void CubeRowsAvx2(const Avx2Cube& c, const DibPixel* pixels, int width,
+                                          int height, bool topDown, std::uint8_t* rows,
+                                          std::size_t stride, const std::uint8_t (&cube)[216]) {
+    for (int out = 0; out < height; ++out) {
+        const CubeRow r = CubeRowAt(pixels, width, height, topDown, rows, stride, out);
+        const __m256i biasLo = CubeBias(r.roundUpFrom, 0, 1, 4, 5),
+                      biasHi = CubeBias(r.roundUpFrom, 2, 3, 6, 7);
+        int x = 0;
+        for (; x + 32 <= width; x += 32) {
+            const DibPixel* at = r.pixels + x;
+            const __m256i k = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(_mm256_packs_epi32(CubeNumbers8(c, at, biasLo, biasHi),
+                                                       CubeNumbers8(c, at + 8, biasLo, biasHi)),
+                                    _mm256_packs_epi32(CubeNumbers8(c, at + 16, biasLo, biasHi),
+                                                       CubeNumbers8(c, at + 24, biasLo, biasHi))),
+                c.order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + x), CubePatch<Patch>(c, k));
+        }
+        for (; x + 8 <= width; x += 8) {
+            const __m256i n = CubeNumbers8(c, r.pixels + x, biasLo, biasHi);
+            const __m256i k = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(_mm256_packs_epi32(n, n), c.zero), c.order);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(r.out + x),
+                             _mm256_castsi256_si128(CubePatch<Patch>(c, k)));
+        }
+        CubeIndicesFrom(r, x, width, cube);
+    }
+}
+
+} // namespace render_detail
 
 namespace render_detail {
 
@@ -470,35 +505,14 @@ namespace render_detail {
     c.ones = _mm256_set1_epi16(1);
     c.order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     c.base = _mm256_set1_epi8(char(o.base));
-    c.exceptions = o.exceptions;
-    for (int i = 0; i < o.exceptions; ++i) {
-        c.number[i] = _mm256_set1_epi8(char(o.number[i]));
-        c.flip[i] = _mm256_set1_epi8(char(o.flip[i]));
+    for (int i = 0; i < kMaxExceptions; ++i) {
+        c.number[i] = _mm256_set1_epi8(char(i < o.exceptions ? o.number[i] : 255));
+        c.value[i] = _mm256_set1_epi8(char(i < o.exceptions ? cube[o.number[i]] : 0));
     }
-    for (int out = 0; out < height; ++out) {
-        const CubeRow r = CubeRowAt(pixels, width, height, topDown, rows, stride, out);
-        const __m256i biasLo = CubeBias(r.roundUpFrom, 0, 1, 4, 5),
-                      biasHi = CubeBias(r.roundUpFrom, 2, 3, 6, 7);
-        int x = 0;
-        for (; x + 32 <= width; x += 32) {
-            const DibPixel* at = r.pixels + x;
-            const __m256i k = _mm256_permutevar8x32_epi32(
-                _mm256_packus_epi16(_mm256_packs_epi32(CubeNumbers8(c, at, biasLo, biasHi),
-                                                       CubeNumbers8(c, at + 8, biasLo, biasHi)),
-                                    _mm256_packs_epi32(CubeNumbers8(c, at + 16, biasLo, biasHi),
-                                                       CubeNumbers8(c, at + 24, biasLo, biasHi))),
-                c.order);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + x), CubePatch(c, k));
-        }
-        for (; x + 8 <= width; x += 8) {
-            const __m256i n = CubeNumbers8(c, r.pixels + x, biasLo, biasHi);
-            const __m256i k = _mm256_permutevar8x32_epi32(
-                _mm256_packus_epi16(_mm256_packs_epi32(n, n), c.zero), c.order);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(r.out + x),
-                             _mm256_castsi256_si128(CubePatch(c, k)));
-        }
-        CubeIndicesFrom(r, x, width, cube);
-    }
+    if (o.exceptions)
+        CubeRowsAvx2<true>(c, pixels, width, height, topDown, rows, stride, cube);
+    else
+        CubeRowsAvx2<false>(c, pixels, width, height, topDown, rows, stride, cube);
 }
 #endif
 
