@@ -125,7 +125,8 @@ HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fi
         b->palette = palette;
         std::uint8_t cube[216];
         CachedCubeTable(candidates, cube);
-        fill(context, b->bits.data(), std::size_t(b->stride), cube);
+        if (!fill(context, b->bits.data(), std::size_t(b->stride), cube))
+            return nullptr;
         return InsertBitmapObject(std::move(b));
     } catch (const std::bad_alloc&) {
         return nullptr;
