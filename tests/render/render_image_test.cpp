@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -225,6 +227,68 @@ TEST_F(RenderImageTest, HrtGreyStripFollowsTheStatedSteps) {
     DeleteObject(job.result);
     const auto want = ReferenceStrip(kModelHrt, AssignmentFor(kModelHrt, 0).strip, stated, 1, 36);
     EXPECT_EQ(got, want);
+}
+
+// The cube table behind the 8-bit dither is shared by every thread and kept
+// while the palette state stays the same: bitmaps made with and without the
+// halftone palette realised, in turn and on two threads, show the colours
+// CreateDIBitmap matches for the cube in the same context.
+TEST_F(RenderImageTest, CubeIndexedBitmapsFollowThePaletteRealisedInTheirContext) {
+    platform::display::SetDepth(8);
+    std::vector<DibPixel> cubeColours(216);
+    for (int k = 0; k < 216; ++k)
+        cubeColours[std::size_t(k)] =
+            DibPixel((k / 36) * 51) << 16 | DibPixel((k / 6 % 6) * 51) << 8 | DibPixel(k % 6 * 51);
+    auto writeCube = [](void*, std::uint8_t* rows, std::size_t, const std::uint8_t(&cube)[216]) {
+        std::copy_n(cube, 216, rows);
+        return true;
+    };
+    // The pixels of the cube through the dither's table and through
+    // CreateDIBitmap in a context with the halftone palette realised or not.
+    auto shown = [&](bool halftone, std::vector<DibPixel>* viaTable,
+                     std::vector<DibPixel>* viaDib) {
+        HDC screen = GetDC(nullptr);
+        HPALETTE old = nullptr;
+        if (halftone) {
+            old = SelectPalette(screen, platform::gdi::SharedHalftonePalette(), FALSE);
+            RealizePalette(screen);
+        }
+        HBITMAP a = platform::gdi::CreateCubeIndexedBitmap(screen, 216, 1, writeCube, nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 216;
+        info.bmiHeader.biHeight = 1;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        HBITMAP b = CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, cubeColours.data(), &info,
+                                   DIB_RGB_COLORS);
+        if (halftone)
+            SelectPalette(screen, old, TRUE);
+        ReleaseDC(nullptr, screen);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        *viaTable = BitmapPixels(a, 216, 1);
+        *viaDib = BitmapPixels(b, 216, 1);
+        DeleteObject(a);
+        DeleteObject(b);
+    };
+    std::vector<DibPixel> table, dib;
+    for (bool halftone : {false, true, false, true}) {
+        SCOPED_TRACE(::testing::Message() << "halftone " << halftone);
+        shown(halftone, &table, &dib);
+        EXPECT_EQ(table, dib);
+        if (halftone)
+            EXPECT_EQ(table, cubeColours) << "the halftone palette holds every cube colour";
+        else
+            EXPECT_NE(table, cubeColours) << "the static colours hold only a few";
+    }
+    // The same from another thread, which sees the table this one left.
+    std::vector<DibPixel> otherTable, otherDib;
+    std::thread([&] { shown(false, &otherTable, &otherDib); }).join();
+    EXPECT_EQ(otherTable, otherDib);
+    shown(true, &table, &dib);
+    EXPECT_EQ(table, cubeColours);
 }
 
 // --- Bitmaps that take over an image --------------------------------------------------
