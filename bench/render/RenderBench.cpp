@@ -16,6 +16,7 @@
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "render/DeviceBitmap.h"
+#include "render/FillKernels.h"
 #include "render/Messages.h"
 #include "render/RenderJob.h"
 
@@ -136,6 +137,41 @@ template <void (*Dither)(DibPixel*, int, int)> void BM_Dither(benchmark::State& 
         times.Measure([&] { Dither(work.data(), kPlaneWidth, kPlaneHeight); });
         benchmark::DoNotOptimize(work.data());
     }
+    ReportAgainstMemcpy(state, times, kPlaneWidth, kPlaneHeight);
+}
+
+// The 8-bit dither straight to palette indices, with the cube table the
+// halftone palette gives: consecutive entries but for the eight corners,
+// which are static colours. Argument: the vector path (0 plain, 1 SSE2,
+// 2 AVX2).
+void BM_DitherToCubeIndices(benchmark::State& state) {
+    const auto path = render_detail::FillPath(state.range(0));
+    if (!render_detail::FillPathAvailable(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    render_detail::UseFillPath(path);
+    const auto source = PlaneLikeImage(kPlaneWidth, kPlaneHeight);
+    std::vector<std::uint8_t> rows(source.size());
+    std::uint8_t cube[216];
+    for (int k = 0; k < 216; ++k)
+        cube[k] = std::uint8_t(10 + k);
+    const int corners[][2] = {{0, 0},     {5, 252},   {30, 250},  {35, 254},
+                              {180, 249}, {185, 253}, {210, 251}, {215, 255}};
+    for (const auto& c : corners)
+        cube[c[0]] = std::uint8_t(c[1]);
+    Times times;
+    for (auto _ : state) {
+        times.Measure([&] {
+            DitherToCubeIndices(source.data(), kPlaneWidth, kPlaneHeight, false, rows.data(),
+                                kPlaneWidth, cube);
+        });
+        benchmark::DoNotOptimize(rows.data());
+    }
+    render_detail::UseFillPath( // the widest again
+        render_detail::FillPathAvailable(render_detail::FillPath::Avx2)
+            ? render_detail::FillPath::Avx2
+            : render_detail::FillPath::Sse2);
     ReportAgainstMemcpy(state, times, kPlaneWidth, kPlaneHeight);
 }
 
@@ -265,6 +301,7 @@ BENCHMARK(BM_Memcpy)
     ->Args({kStripWidth, kStripHeight});
 BENCHMARK(BM_Dither<DitherToCube>)->Name("BM_DitherToCube");
 BENCHMARK(BM_Dither<DitherTo555>)->Name("BM_DitherTo555");
+BENCHMARK(BM_DitherToCubeIndices)->ArgName("path")->Arg(0)->Arg(1)->Arg(2);
 // Arguments: width, height, display depth, model (0 RGB, 3 HSI).
 BENCHMARK(BM_SyncJob<RunPlaneJob>)
     ->Name("BM_PlaneJob")

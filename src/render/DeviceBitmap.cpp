@@ -102,11 +102,12 @@ struct CubeImage {
     bool topDown;
 };
 
-void FillCubeIndices(void* context, std::uint8_t* rows, std::size_t stride,
+bool FillCubeIndices(void* context, std::uint8_t* rows, std::size_t stride,
                      const std::uint8_t (&cube)[216]) {
     const auto* image = static_cast<const CubeImage*>(context);
     DitherToCubeIndices(image->pixels, image->width, image->height, image->topDown, rows, stride,
                         cube);
+    return true;
 }
 
 void FlipRows(DibPixel* pixels, int width, int height) {
@@ -116,6 +117,15 @@ void FlipRows(DibPixel* pixels, int width, int height) {
 }
 
 } // namespace
+
+HBITMAP CreateCubeIndexedDeviceBitmap(HDC hdc, int width, int height,
+                                      platform::gdi::CubeIndexFill fill, void* context) {
+    const int planes = GetDeviceCaps(hdc, PLANES);
+    if (planes <= 0 || GetDeviceCaps(hdc, BITSPIXEL) * planes != 8)
+        return nullptr;
+    const HalftoneSelection selection(hdc);
+    return platform::gdi::CreateCubeIndexedBitmap(hdc, width, height, fill, context);
+}
 
 HBITMAP CreateDeviceBitmapFromImage(platform::gdi::OwnedPixels& image, int width, int height,
                                     bool topDown, HDC hdc) {
@@ -133,14 +143,9 @@ HBITMAP CreateDeviceBitmapFromImage(platform::gdi::OwnedPixels& image, int width
             return bitmap;
         // The display changed meanwhile: made the general way below.
     } else if (depth == 8) {
-        HBITMAP bitmap = nullptr;
-        {
-            const HalftoneSelection selection(hdc);
-            CubeImage cube{pixels, width, height, topDown};
-            bitmap =
-                platform::gdi::CreateCubeIndexedBitmap(hdc, width, height, FillCubeIndices, &cube);
-        }
-        if (bitmap)
+        CubeImage cube{pixels, width, height, topDown};
+        if (HBITMAP bitmap =
+                CreateCubeIndexedDeviceBitmap(hdc, width, height, FillCubeIndices, &cube))
             return bitmap;
     }
     if (topDown)

@@ -10,7 +10,9 @@
 
 namespace platform::gdi {
 class OwnedPixels;
-}
+using CubeIndexFill = bool (*)(void* context, std::uint8_t* rows, std::size_t stride,
+                               const std::uint8_t (&cube)[216]);
+} // namespace platform::gdi
 
 // The 8 x 8 Bayer ordered-dither matrix, indexed [y mod 8][x mod 8] with y the
 // buffer row (row 0 first in memory, shown at the bottom) and x the column.
@@ -46,6 +48,14 @@ HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc);
 // anchored at the bottom row either way.
 void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool topDown,
                          std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
+
+// At 8 bits: the device bitmap whose palette indices fill writes (see
+// platform::gdi::CreateCubeIndexedBitmap), made while the halftone palette
+// is realised in hdc, as CreateDeviceBitmap makes its bitmaps. Null, calling
+// nothing, when hdc is not live or its display is not at 8 bits; null too
+// when fill returns false or the bitmap cannot be made.
+HBITMAP CreateCubeIndexedDeviceBitmap(HDC hdc, int width, int height,
+                                      platform::gdi::CubeIndexFill fill, void* context);
 
 // The device bitmap of a render job's finished image, as CreateDeviceBitmap
 // makes it from the same pixels stored bottom row first. Where it can, it

@@ -1,11 +1,19 @@
 #include "render/DeviceBitmap.h"
+#include "render/FillKernels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The AVX2 path is built for its function alone and run only where the
+// processor has AVX2.
+#define TINTARA_CUBE_AVX2 1
+#include <immintrin.h>
 #endif
 
 const std::uint8_t BayerMatrix[8][8] = {
@@ -255,66 +263,265 @@ static_assert(CubeLevelExact());
 
 } // namespace
 
+namespace {
+
+// Cube numbers become palette indices as base + k (mod 256) but for at most
+// kMaxExceptions numbers, which the vector paths patch with one comparison
+// each. The halftone palette's cube lands this way: consecutive entries
+// but for the corners that are static colours.
+constexpr int kMaxExceptions = 8;
+
+struct CubeOffsets {
+    std::uint8_t base = 0;
+    int exceptions = 0;
+    std::uint8_t number[kMaxExceptions] = {};
+    std::uint8_t flip[kMaxExceptions] = {}; // (base + number) ^ cube[number]
+    bool vector = true;                     // false: too many exceptions
+};
+
+CubeOffsets OffsetsOf(const std::uint8_t (&cube)[216]) {
+    int count[256] = {};
+    for (int k = 0; k < 216; ++k)
+        ++count[(cube[k] - k) & 0xFF];
+    CubeOffsets o;
+    o.base = std::uint8_t(std::max_element(count, count + 256) - count);
+    for (int k = 0; k < 216; ++k) {
+        const std::uint8_t plain = std::uint8_t(o.base + k);
+        if (cube[k] == plain)
+            continue;
+        if (o.exceptions == kMaxExceptions) {
+            o.vector = false;
+            break;
+        }
+        o.number[o.exceptions] = std::uint8_t(k);
+        o.flip[o.exceptions] = std::uint8_t(plain ^ cube[k]);
+        ++o.exceptions;
+    }
+    return o;
+}
+
+// One bitmap row: its dither row y (counted from the bottom), its pixels
+// and where its indices go.
+struct CubeRow {
+    int y;
+    const DibPixel* pixels;
+    std::uint8_t* out;
+    int roundUpFrom[8];
+};
+
+// Bitmap row out (row 0 at the top).
+inline CubeRow CubeRowAt(const DibPixel* pixels, int width, int height, bool topDown,
+                         std::uint8_t* rows, std::size_t stride, int out) {
+    CubeRow r;
+    r.y = height - 1 - out;
+    r.pixels = pixels + std::size_t(topDown ? out : r.y) * std::size_t(width);
+    r.out = rows + std::size_t(out) * stride;
+    for (int i = 0; i < 8; ++i)
+        r.roundUpFrom[i] = CubeRoundUpFrom(BayerMatrix[r.y & 7][i]);
+    return r;
+}
+
+// Columns from..width-1 of a row, one pixel at a time.
+inline void CubeIndicesFrom(const CubeRow& r, int from, int width,
+                            const std::uint8_t (&cube)[216]) {
+    for (int x = from; x < width; ++x) {
+        const DibPixel p = r.pixels[x];
+        const int t = r.roundUpFrom[x & 7];
+        r.out[x] = cube[36 * CubeLevel((p >> 16) & 0xFFu, t) + 6 * CubeLevel((p >> 8) & 0xFFu, t) +
+                        CubeLevel(p & 0xFFu, t)];
+    }
+}
+
+} // namespace
+
+namespace render_detail {
+
+void CubeIndicesPlain(const DibPixel* pixels, int width, int height, bool topDown,
+                      std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]) {
+    for (int out = 0; out < height; ++out)
+        CubeIndicesFrom(CubeRowAt(pixels, width, height, topDown, rows, stride, out), 0, width,
+                        cube);
+}
+
+#if defined(__SSE2__)
+// Sixteen pixels at a time. Each channel's level is (c + 51 - roundUpFrom)
+// * 1286 >> 16 in a 16-bit lane (four lanes per pixel: b, g, r and the
+// unused byte, whose weight is 0); a multiply-add by 1, 6, 36, 0 and the sum
+// of a pixel's two halves give its cube number.
+void CubeIndicesSse2(const DibPixel* pixels, int width, int height, bool topDown,
+                     std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]) {
+    const CubeOffsets o = OffsetsOf(cube);
+    if (!o.vector) {
+        CubeIndicesPlain(pixels, width, height, topDown, rows, stride, cube);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i reciprocal = _mm_set1_epi16(1286);
+    const __m128i weights = _mm_setr_epi16(1, 6, 36, 0, 1, 6, 36, 0);
+    const __m128i base = _mm_set1_epi8(char(o.base));
+    __m128i number[kMaxExceptions], flip[kMaxExceptions];
+    for (int i = 0; i < o.exceptions; ++i) {
+        number[i] = _mm_set1_epi8(char(o.number[i]));
+        flip[i] = _mm_set1_epi8(char(o.flip[i]));
+    }
+    for (int out = 0; out < height; ++out) {
+        const CubeRow r = CubeRowAt(pixels, width, height, topDown, rows, stride, out);
+        // bias[c] holds the biases of columns 2c and 2c + 1 (mod 8), one per
+        // pixel's four lanes.
+        __m128i bias[4];
+        for (int c = 0; c < 4; ++c) {
+            const short a = short(51 - r.roundUpFrom[2 * c]),
+                        b = short(51 - r.roundUpFrom[2 * c + 1]);
+            bias[c] = _mm_setr_epi16(a, a, a, a, b, b, b, b);
+        }
+        auto numbers4 = [&](const DibPixel* at, __m128i biasLo, __m128i biasHi) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i lo = _mm_madd_epi16(
+                _mm_mulhi_epu16(_mm_add_epi16(_mm_unpacklo_epi8(v, zero), biasLo), reciprocal),
+                weights);
+            const __m128i hi = _mm_madd_epi16(
+                _mm_mulhi_epu16(_mm_add_epi16(_mm_unpackhi_epi8(v, zero), biasHi), reciprocal),
+                weights);
+            const __m128 l = _mm_castsi128_ps(lo), h = _mm_castsi128_ps(hi);
+            return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(2, 0, 2, 0))),
+                                 _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(3, 1, 3, 1))));
+        };
+        int x = 0;
+        for (; x + 16 <= width; x += 16) {
+            const DibPixel* at = r.pixels + x;
+            const __m128i k = _mm_packus_epi16(
+                _mm_packs_epi32(numbers4(at, bias[0], bias[1]), numbers4(at + 4, bias[2], bias[3])),
+                _mm_packs_epi32(numbers4(at + 8, bias[0], bias[1]),
+                                numbers4(at + 12, bias[2], bias[3])));
+            __m128i index = _mm_add_epi8(k, base);
+            for (int i = 0; i < o.exceptions; ++i)
+                index = _mm_xor_si128(index, _mm_and_si128(_mm_cmpeq_epi8(k, number[i]), flip[i]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(r.out + x), index);
+        }
+        CubeIndicesFrom(r, x, width, cube);
+    }
+}
+#endif
+
+#if defined(TINTARA_CUBE_AVX2)
+} // namespace render_detail
+
+namespace {
+
+// The AVX2 path's steps, each built for AVX2 alone (no lambdas: they would
+// not inherit the instruction set).
+struct Avx2Cube {
+    __m256i zero, reciprocal, weights, ones, order, base;
+    // Every slot is compared; unused ones hold 255, which no cube number is.
+    __m256i number[kMaxExceptions], value[kMaxExceptions];
+};
+
+// The cube numbers of eight pixels (columns 0..7 of the matrix), one per
+// 32-bit lane in order. Unpacking works within 128-bit halves: the low
+// unpack holds columns 0, 1 | 4, 5 and the high one 2, 3 | 6, 7, and the
+// byte pack puts them back in order.
+[[gnu::target("avx2")]] inline __m256i CubeNumbers8(const Avx2Cube& c, const DibPixel* at,
+                                                    __m256i biasLo, __m256i biasHi) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i lo =
+        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_unpacklo_epi8(v, c.zero), biasLo), c.reciprocal);
+    const __m256i hi =
+        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_unpackhi_epi8(v, c.zero), biasHi), c.reciprocal);
+    const __m256i levels = _mm256_packus_epi16(lo, hi);
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(levels, c.weights), c.ones);
+}
+
+// Palette indices from cube numbers: base + k, patched where k is an
+// exception (when Patch: without exceptions nothing is compared).
+template <bool Patch>
+[[gnu::target("avx2")]] inline __m256i CubePatch(const Avx2Cube& c, __m256i k) {
+    __m256i index = _mm256_add_epi8(k, c.base);
+    if (Patch)
+        for (int i = 0; i < kMaxExceptions; ++i)
+            index = _mm256_blendv_epi8(index, c.value[i], _mm256_cmpeq_epi8(k, c.number[i]));
+    return index;
+}
+
+[[gnu::target("avx2")]] inline __m256i CubeBias(const int* roundUpFrom, int a, int b, int c,
+                                                int d) {
+    const short ba = short(51 - roundUpFrom[a]), bb = short(51 - roundUpFrom[b]),
+                bc = short(51 - roundUpFrom[c]), bd = short(51 - roundUpFrom[d]);
+    return _mm256_setr_epi16(ba, ba, ba, ba, bb, bb, bb, bb, bc, bc, bc, bc, bd, bd, bd, bd);
+}
+
+} // namespace
+
+namespace render_detail {
+
+template <bool Patch>
+[[gnu::target("avx2")]] void CubeRowsAvx2(const Avx2Cube& c, const DibPixel* pixels, int width,
+                                          int height, bool topDown, std::uint8_t* rows,
+                                          std::size_t stride, const std::uint8_t (&cube)[216]) {
+    for (int out = 0; out < height; ++out) {
+        const CubeRow r = CubeRowAt(pixels, width, height, topDown, rows, stride, out);
+        const __m256i biasLo = CubeBias(r.roundUpFrom, 0, 1, 4, 5),
+                      biasHi = CubeBias(r.roundUpFrom, 2, 3, 6, 7);
+        int x = 0;
+        for (; x + 32 <= width; x += 32) {
+            const DibPixel* at = r.pixels + x;
+            const __m256i k = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(_mm256_packs_epi32(CubeNumbers8(c, at, biasLo, biasHi),
+                                                       CubeNumbers8(c, at + 8, biasLo, biasHi)),
+                                    _mm256_packs_epi32(CubeNumbers8(c, at + 16, biasLo, biasHi),
+                                                       CubeNumbers8(c, at + 24, biasLo, biasHi))),
+                c.order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + x), CubePatch<Patch>(c, k));
+        }
+        for (; x + 8 <= width; x += 8) {
+            const __m256i n = CubeNumbers8(c, r.pixels + x, biasLo, biasHi);
+            const __m256i k = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(_mm256_packs_epi32(n, n), c.zero), c.order);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(r.out + x),
+                             _mm256_castsi256_si128(CubePatch<Patch>(c, k)));
+        }
+        CubeIndicesFrom(r, x, width, cube);
+    }
+}
+
+} // namespace render_detail
+
+namespace render_detail {
+
+// Thirty-two pixels at a time, as the SSE2 path but eight pixels to a
+// register: the levels are packed to bytes and weighted by one byte
+// multiply-add, then summed per pixel.
+[[gnu::target("avx2")]] void CubeIndicesAvx2(const DibPixel* pixels, int width, int height,
+                                             bool topDown, std::uint8_t* rows, std::size_t stride,
+                                             const std::uint8_t (&cube)[216]) {
+    const CubeOffsets o = OffsetsOf(cube);
+    if (!o.vector) {
+        CubeIndicesPlain(pixels, width, height, topDown, rows, stride, cube);
+        return;
+    }
+    Avx2Cube c;
+    c.zero = _mm256_setzero_si256();
+    c.reciprocal = _mm256_set1_epi16(1286);
+    c.weights = _mm256_set1_epi32(0x00240601); // b 1, g 6, r 36, unused 0
+    c.ones = _mm256_set1_epi16(1);
+    c.order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    c.base = _mm256_set1_epi8(char(o.base));
+    for (int i = 0; i < kMaxExceptions; ++i) {
+        c.number[i] = _mm256_set1_epi8(char(i < o.exceptions ? o.number[i] : 255));
+        c.value[i] = _mm256_set1_epi8(char(i < o.exceptions ? cube[o.number[i]] : 0));
+    }
+    if (o.exceptions)
+        CubeRowsAvx2<true>(c, pixels, width, height, topDown, rows, stride, cube);
+    else
+        CubeRowsAvx2<false>(c, pixels, width, height, topDown, rows, stride, cube);
+}
+#endif
+
+} // namespace render_detail
+
 void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool topDown,
                          std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]) {
     if (!ValidBuffer(pixels, width, height) || !rows)
         return;
-    // The vector pass writes each pixel's cube number 36 r + 6 g + b (plus
-    // cube[0] when the cube colours are consecutive palette entries); the
-    // numbers are then looked up while the row is still in the cache.
-    bool consecutive = cube[0] + 215 <= 255;
-    for (int k = 1; k < 216 && consecutive; ++k)
-        consecutive = cube[k] == cube[0] + k;
-    const int vectorBase = consecutive ? cube[0] : 0;
-    for (int out = 0; out < height; ++out) {
-        const int y = height - 1 - out; // the dither's row, counted from the bottom
-        const DibPixel* row = pixels + std::size_t(topDown ? out : y) * std::size_t(width);
-        std::uint8_t* dst = rows + std::size_t(out) * stride;
-        const std::uint8_t* thresholds = BayerMatrix[y & 7];
-        int roundUpFrom[8];
-        for (int i = 0; i < 8; ++i)
-            roundUpFrom[i] = CubeRoundUpFrom(thresholds[i]);
-        int x = 0;
-#if defined(__SSE2__)
-        {
-            // Eight pixels at a time, one 16-bit lane per pixel for each
-            // channel: lane x holds column x's bias, since eight columns
-            // cover the matrix row.
-            alignas(16) std::int16_t biasLanes[8];
-            for (int i = 0; i < 8; ++i)
-                biasLanes[i] = std::int16_t(51 - roundUpFrom[i]);
-            const __m128i bias = _mm_load_si128(reinterpret_cast<const __m128i*>(biasLanes));
-            const __m128i byteMask = _mm_set1_epi32(0xFF);
-            const __m128i reciprocal = _mm_set1_epi16(1286);
-            const __m128i six = _mm_set1_epi16(6), thirtySix = _mm_set1_epi16(36);
-            const __m128i base = _mm_set1_epi16(std::int16_t(vectorBase));
-            auto level = [&](__m128i lo, __m128i hi, int shift) {
-                const __m128i c =
-                    _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byteMask),
-                                    _mm_and_si128(_mm_srli_epi32(hi, shift), byteMask));
-                return _mm_mulhi_epu16(_mm_add_epi16(c, bias), reciprocal);
-            };
-            for (; x + 8 <= width; x += 8) {
-                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
-                const __m128i index =
-                    _mm_add_epi16(_mm_add_epi16(level(lo, hi, 0), base),
-                                  _mm_add_epi16(_mm_mullo_epi16(level(lo, hi, 8), six),
-                                                _mm_mullo_epi16(level(lo, hi, 16), thirtySix)));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x),
-                                 _mm_packus_epi16(index, index));
-            }
-            if (!consecutive)
-                for (int i = 0; i < x; i += 8)
-                    for (int j = 0; j < 8; ++j)
-                        dst[i + j] = cube[dst[i + j]];
-        }
-#endif
-        for (; x < width; ++x) {
-            const DibPixel p = row[x];
-            const int t = roundUpFrom[x & 7];
-            dst[x] = cube[36 * CubeLevel((p >> 16) & 0xFFu, t) +
-                          6 * CubeLevel((p >> 8) & 0xFFu, t) + CubeLevel(p & 0xFFu, t)];
-        }
-    }
+    render_detail::ActiveFillKernels().cubeIndices(pixels, width, height, topDown, rows, stride,
+                                                   cube);
 }

@@ -5,5 +5,6 @@
 #define TINTARA_FILL_WIDTH 8
 #define TINTARA_FILL_KERNELS kAvx2FillKernels
 #define TINTARA_FILL_NAME "avx2"
+#define TINTARA_FILL_CUBE_INDICES CubeIndicesAvx2
 #include "render/FillKernels.inc"
 #endif

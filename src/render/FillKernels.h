@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace render_detail {
 
@@ -40,7 +41,20 @@ struct FillKernels {
     // read at columns + shown[j]; checkpoint C after runs 1..34 of each row.
     bool (*planeRows)(DibPixel* image, int width, int height, bool topDown, const DibPixel* columns,
                       const std::size_t* shown, const LinePlan& plan, const FillCheck& check);
+    // The 8-bit dither straight to palette indices (DitherToCubeIndices on
+    // valid arguments).
+    void (*cubeIndices)(const DibPixel* pixels, int width, int height, bool topDown,
+                        std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
 };
+
+// The builds of the cube-index dither (Dither.cpp); the SSE2 and AVX2 ones
+// exist where the build targets those instruction sets.
+void CubeIndicesPlain(const DibPixel* pixels, int width, int height, bool topDown,
+                      std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
+void CubeIndicesSse2(const DibPixel* pixels, int width, int height, bool topDown,
+                     std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
+void CubeIndicesAvx2(const DibPixel* pixels, int width, int height, bool topDown,
+                     std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
 
 enum class FillPath { Plain, Sse2, Avx2 };
 

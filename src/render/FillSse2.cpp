@@ -4,5 +4,6 @@
 #define TINTARA_FILL_WIDTH 4
 #define TINTARA_FILL_KERNELS kSse2FillKernels
 #define TINTARA_FILL_NAME "sse2"
+#define TINTARA_FILL_CUBE_INDICES CubeIndicesSse2
 #include "render/FillKernels.inc"
 #endif

@@ -52,6 +52,22 @@ render_detail::FillCheck CheckFor(const RenderJob& job, int generation) {
     return check;
 }
 
+// The last step of both jobs: the bitmap (which may be null) goes to the
+// target, or is deleted when the job is stale or the target gone; then the
+// context is released.
+void HandOff(RenderJob& job, int generation, HDC dc, HBITMAP bitmap, UINT readyMessage) {
+    if (!StillCurrent(job, generation, RenderCheckpoint::HandOff)) {
+        if (bitmap)
+            DeleteObject(bitmap);
+    } else if (job.synchronous) {
+        job.result = bitmap;
+    } else if (!PostMessage(job.target, readyMessage, WPARAM(bitmap), LPARAM(generation))) {
+        if (bitmap)
+            DeleteObject(bitmap);
+    }
+    ReleaseDC(job.target, dc);
+}
+
 // Steps shared by both jobs once the image is complete: the device
 // conversion in a context of the target (the screen's for none), then the
 // hand-off of the bitmap. The image's memory goes back for the next job
@@ -66,17 +82,73 @@ void ConvertAndHandOff(RenderJob& job, int generation, OwnedPixels image, bool t
         return;
     HBITMAP bitmap = CreateDeviceBitmapFromImage(image, job.width, job.height, topDown, dc);
     image = OwnedPixels();
+    HandOff(job, generation, dc, bitmap, readyMessage);
+}
 
-    if (!StillCurrent(job, generation, RenderCheckpoint::HandOff)) {
-        if (bitmap)
-            DeleteObject(bitmap);
-    } else if (job.synchronous) {
-        job.result = bitmap;
-    } else if (!PostMessage(job.target, readyMessage, WPARAM(bitmap), LPARAM(generation))) {
-        if (bitmap)
-            DeleteObject(bitmap);
+// The plane's row pass at 8 bits: a band of rows at a time into a small
+// buffer, each band dithered to palette indices while its pixels are still
+// in the cache. Bands start at multiples of 8 rows from the bottom, so that
+// each band's dither rows line up with the whole image's.
+constexpr int kBandRows = 16;
+
+struct PlaneBands {
+    const render_detail::FillKernels* fill;
+    DibPixel* band; // kBandRows rows and the fill's room past the end
+    int width, height;
+    const DibPixel* columns;
+    const std::size_t* shown;
+    const render_detail::LinePlan* across;
+    render_detail::FillCheck check;
+    bool stale = false;
+};
+
+bool FillPlaneBands(void* context, std::uint8_t* rows, std::size_t stride,
+                    const std::uint8_t (&cube)[216]) {
+    auto& p = *static_cast<PlaneBands*>(context);
+    for (int first = 0; first < p.height; first += kBandRows) {
+        const int count = std::min(kBandRows, p.height - first);
+        // Image row first + i (from the bottom) reads each column at first + i.
+        if (!p.fill->planeRows(p.band, p.width, count, false, p.columns + first, p.shown, *p.across,
+                               p.check)) {
+            p.stale = true;
+            return false;
+        }
+        DitherToCubeIndices(p.band, p.width, count, false,
+                            rows + std::size_t(p.height - first - count) * stride, stride, cube);
     }
-    ReleaseDC(job.target, dc);
+    return true;
+}
+
+// The plane's row pass and hand-off at 8 bits, in bands. False when the
+// display is not at 8 bits or the bitmap could not be made that way (the
+// caller then fills the whole image); true when the job is done, delivered
+// or not.
+bool BandedPlaneAtDepth8(RenderJob& job, int generation, PlaneBands& bands) {
+    HDC dc = GetDC(job.target);
+    if (!dc)
+        return true; // the target is gone: abandoned quietly, as ConvertAndHandOff does
+    const int planes = GetDeviceCaps(dc, PLANES);
+    if (planes <= 0 || GetDeviceCaps(dc, BITSPIXEL) * planes != 8) {
+        ReleaseDC(job.target, dc);
+        return false;
+    }
+    OwnedPixels band;
+    if (!band.Resize(std::size_t(kBandRows) * std::size_t(job.width) +
+                     render_detail::kLineOvershoot)) {
+        ReleaseDC(job.target, dc);
+        return false;
+    }
+    bands.band = band.data();
+    HBITMAP bitmap =
+        CreateCubeIndexedDeviceBitmap(dc, job.width, job.height, FillPlaneBands, &bands);
+    if (!bitmap) {
+        // A stale job stops at its checkpoint; otherwise the whole image is
+        // made the general way.
+        ReleaseDC(job.target, dc);
+        return bands.stale;
+    }
+    HandOff(job, generation, dc, bitmap, UM_PLANEREADY);
+    return true;
 }
 
 // What both job procedures do first: take the record (an asynchronous job
@@ -168,11 +240,11 @@ UINT RunPlaneJob(void* param) {
     const int width = job->width;
     const int height = job->height;
     const bool topDown = platform::gdi::BitmapsTakeOverImages();
-    // The image, with room after it for what a row fill writes past its
-    // end, and the 36 sample columns, each followed by such room too.
+    // The 36 sample columns, each followed by room for what a fill writes
+    // past its end, and (unless the rows go to the bitmap in bands) the
+    // image, with such room after it too.
     OwnedPixels image, columns;
-    if (!image.Resize(std::size_t(width) * height + render_detail::kLineOvershoot) ||
-        !columns.Resize(std::size_t(kSamplesPerAxis) *
+    if (!columns.Resize(std::size_t(kSamplesPerAxis) *
                         (std::size_t(height) + render_detail::kLineOvershoot)))
         return 0;
     const render_detail::FillKernels& fill = render_detail::ActiveFillKernels();
@@ -192,7 +264,16 @@ UINT RunPlaneJob(void* param) {
                        ? shown[j + 1]
                        : std::size_t(j) * columnStride;
 
+    // At 8 bits the rows go to the bitmap in bands, without the whole image.
+    if (!topDown) {
+        PlaneBands bands{&fill, nullptr, width, height, columns.data(), shown, &across, check};
+        if (BandedPlaneAtDepth8(*job, generation, bands))
+            return 0;
+    }
+
     // Row pass: every row, between the sample columns.
+    if (!image.Resize(std::size_t(width) * height + render_detail::kLineOvershoot))
+        return 0;
     if (!fill.planeRows(image.data(), width, height, topDown, columns.data(), shown, across, check))
         return 0;
     columns = OwnedPixels();

@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,6 +116,71 @@ TEST_P(RenderImagePathTest, SynchronousImagesEqualTheReferenceAtEveryDepthKind) 
     }
 }
 
+// The 8-bit dither straight to palette indices: what DitherToCube gives, looked
+// up in the cube table, whatever the table's shape.
+TEST_P(RenderImagePathTest, CubeIndicesEqualTheCubeDitherLookedUp) {
+    if (!render_detail::FillPathAvailable(GetParam()))
+        GTEST_SKIP() << "this processor lacks the path";
+    render_detail::UseFillPath(GetParam());
+    std::mt19937 rng(5);
+    std::uint8_t consecutive[216], wrapping[216], shuffled[216], halftone[216], nineApart[216];
+    std::iota(consecutive, consecutive + 216, std::uint8_t(10));
+    // Consecutive modulo 256: the indices pass 255 and start again at 0.
+    for (int k = 0; k < 216; ++k)
+        wrapping[k] = std::uint8_t(100 + k);
+    std::iota(shuffled, shuffled + 216, std::uint8_t(20));
+    std::shuffle(shuffled, shuffled + 216, rng);
+    // Consecutive but for the eight cube colours that are static colours, as
+    // the halftone palette lands, and the same with one more exception.
+    std::iota(halftone, halftone + 216, std::uint8_t(10));
+    const int statics[][2] = {{0, 0},     {5, 252},   {30, 250},  {35, 254},
+                              {180, 249}, {185, 253}, {210, 251}, {215, 255}};
+    for (const auto& s : statics)
+        halftone[s[0]] = std::uint8_t(s[1]);
+    std::copy_n(halftone, 216, nineApart);
+    nineApart[100] = 3;
+    const std::uint8_t(*tables[])[216] = {&consecutive, &wrapping, &shuffled, &halftone,
+                                          &nineApart};
+    for (int table = 0; table < 5; ++table) {
+        const auto* cube = tables[table];
+        // Every remainder of the vector widths (8, 16, 32 pixels) on its own
+        // and after full blocks.
+        for (int width : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 63, 64, 72, 382}) {
+            const int height = 11;
+            std::vector<DibPixel> image(std::size_t(width) * height);
+            for (DibPixel& p : image)
+                p = rng(); // bits 24..31 too: they mean nothing
+            std::vector<DibPixel> dithered = image;
+            DitherToCube(dithered.data(), width, height);
+            for (bool topDown : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "width " << width << " topDown " << topDown
+                                                  << " cube table " << table);
+                // The same pixels stored the other way up.
+                std::vector<DibPixel> stored = image;
+                if (topDown)
+                    for (int r = 0; r < height; ++r)
+                        std::copy_n(&image[std::size_t(height - 1 - r) * width], width,
+                                    &stored[std::size_t(r) * width]);
+                const std::size_t stride = std::size_t(width) + 3;
+                std::vector<std::uint8_t> rows(stride * height, 0xEE);
+                DitherToCubeIndices(stored.data(), width, height, topDown, rows.data(), stride,
+                                    *cube);
+                for (int out = 0; out < height; ++out) {
+                    for (int x = 0; x < width; ++x) {
+                        const DibPixel p = dithered[std::size_t(height - 1 - out) * width + x];
+                        const int k = int((p >> 16) & 0xFF) / 51 * 36 +
+                                      int((p >> 8) & 0xFF) / 51 * 6 + int(p & 0xFF) / 51;
+                        ASSERT_EQ(rows[std::size_t(out) * stride + x], (*cube)[k])
+                            << "row " << out << " column " << x;
+                    }
+                    for (std::size_t x = std::size_t(width); x < stride; ++x)
+                        ASSERT_EQ(rows[std::size_t(out) * stride + x], 0xEE) << "wrote past a row";
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RenderImagePathTest,
                          ::testing::Values(FillPath::Plain, FillPath::Sse2, FillPath::Avx2),
                          [](const ::testing::TestParamInfo<FillPath>& info) {
@@ -162,60 +229,66 @@ TEST_F(RenderImageTest, HrtGreyStripFollowsTheStatedSteps) {
     EXPECT_EQ(got, want);
 }
 
-// --- The 8-bit dither straight to palette indices ------------------------------------
-
-TEST(DitherToCubeIndices, EqualsTheCubeDitherLookedUp) {
-    std::mt19937 rng(5);
-    std::uint8_t consecutive[216], shuffled[216], halftone[216], nineApart[216];
-    std::iota(consecutive, consecutive + 216, std::uint8_t(10));
-    std::iota(shuffled, shuffled + 216, std::uint8_t(20));
-    std::shuffle(shuffled, shuffled + 216, rng);
-    // Consecutive but for the eight cube colours that are static colours, as
-    // the halftone palette lands, and the same with one more exception.
-    std::iota(halftone, halftone + 216, std::uint8_t(10));
-    const int statics[][2] = {{0, 0},     {5, 252},   {30, 250},  {35, 254},
-                              {180, 249}, {185, 253}, {210, 251}, {215, 255}};
-    for (const auto& s : statics)
-        halftone[s[0]] = std::uint8_t(s[1]);
-    std::copy_n(halftone, 216, nineApart);
-    nineApart[100] = 3;
-    const std::uint8_t(*tables[])[216] = {&consecutive, &shuffled, &halftone, &nineApart};
-    for (int table = 0; table < 4; ++table) {
-        const auto* cube = tables[table];
-        for (int width : {1, 7, 8, 9, 16, 31, 382}) {
-            const int height = 11;
-            std::vector<DibPixel> image(std::size_t(width) * height);
-            for (DibPixel& p : image)
-                p = rng(); // bits 24..31 too: they mean nothing
-            std::vector<DibPixel> dithered = image;
-            DitherToCube(dithered.data(), width, height);
-            for (bool topDown : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "width " << width << " topDown " << topDown
-                                                  << " cube table " << table);
-                // The same pixels stored the other way up.
-                std::vector<DibPixel> stored = image;
-                if (topDown)
-                    for (int r = 0; r < height; ++r)
-                        std::copy_n(&image[std::size_t(height - 1 - r) * width], width,
-                                    &stored[std::size_t(r) * width]);
-                const std::size_t stride = std::size_t(width) + 3;
-                std::vector<std::uint8_t> rows(stride * height, 0xEE);
-                DitherToCubeIndices(stored.data(), width, height, topDown, rows.data(), stride,
-                                    *cube);
-                for (int out = 0; out < height; ++out) {
-                    for (int x = 0; x < width; ++x) {
-                        const DibPixel p = dithered[std::size_t(height - 1 - out) * width + x];
-                        const int k = int((p >> 16) & 0xFF) / 51 * 36 +
-                                      int((p >> 8) & 0xFF) / 51 * 6 + int(p & 0xFF) / 51;
-                        ASSERT_EQ(rows[std::size_t(out) * stride + x], (*cube)[k])
-                            << "row " << out << " column " << x;
-                    }
-                    for (std::size_t x = std::size_t(width); x < stride; ++x)
-                        ASSERT_EQ(rows[std::size_t(out) * stride + x], 0xEE) << "wrote past a row";
-                }
-            }
+// The cube table behind the 8-bit dither is shared by every thread and kept
+// while the palette state stays the same: bitmaps made with and without the
+// halftone palette realised, in turn and on two threads, show the colours
+// CreateDIBitmap matches for the cube in the same context.
+TEST_F(RenderImageTest, CubeIndexedBitmapsFollowThePaletteRealisedInTheirContext) {
+    platform::display::SetDepth(8);
+    std::vector<DibPixel> cubeColours(216);
+    for (int k = 0; k < 216; ++k)
+        cubeColours[std::size_t(k)] =
+            DibPixel((k / 36) * 51) << 16 | DibPixel((k / 6 % 6) * 51) << 8 | DibPixel(k % 6 * 51);
+    auto writeCube = [](void*, std::uint8_t* rows, std::size_t, const std::uint8_t(&cube)[216]) {
+        std::copy_n(cube, 216, rows);
+        return true;
+    };
+    // The pixels of the cube through the dither's table and through
+    // CreateDIBitmap in a context with the halftone palette realised or not.
+    auto shown = [&](bool halftone, std::vector<DibPixel>* viaTable,
+                     std::vector<DibPixel>* viaDib) {
+        HDC screen = GetDC(nullptr);
+        HPALETTE old = nullptr;
+        if (halftone) {
+            old = SelectPalette(screen, platform::gdi::SharedHalftonePalette(), FALSE);
+            RealizePalette(screen);
         }
+        HBITMAP a = platform::gdi::CreateCubeIndexedBitmap(screen, 216, 1, writeCube, nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 216;
+        info.bmiHeader.biHeight = 1;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        HBITMAP b = CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, cubeColours.data(), &info,
+                                   DIB_RGB_COLORS);
+        if (halftone)
+            SelectPalette(screen, old, TRUE);
+        ReleaseDC(nullptr, screen);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        *viaTable = BitmapPixels(a, 216, 1);
+        *viaDib = BitmapPixels(b, 216, 1);
+        DeleteObject(a);
+        DeleteObject(b);
+    };
+    std::vector<DibPixel> table, dib;
+    for (bool halftone : {false, true, false, true}) {
+        SCOPED_TRACE(::testing::Message() << "halftone " << halftone);
+        shown(halftone, &table, &dib);
+        EXPECT_EQ(table, dib);
+        if (halftone)
+            EXPECT_EQ(table, cubeColours) << "the halftone palette holds every cube colour";
+        else
+            EXPECT_NE(table, cubeColours) << "the static colours hold only a few";
     }
+    // The same from another thread, which sees the table this one left.
+    std::vector<DibPixel> otherTable, otherDib;
+    std::thread([&] { shown(false, &otherTable, &otherDib); }).join();
+    EXPECT_EQ(otherTable, otherDib);
+    shown(true, &table, &dib);
+    EXPECT_EQ(table, cubeColours);
 }
 
 // --- Bitmaps that take over an image --------------------------------------------------

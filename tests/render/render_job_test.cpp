@@ -241,14 +241,20 @@ TEST_F(RenderJobTest, CheckpointsComeInTheStatedPlaces) {
     EXPECT_EQ(count(RenderCheckpoint::HandOff), 1);
     DeleteObject(strip.result);
 
-    g_bumpSeen.clear();
-    RenderJob plane = SyncJob(kModelRgb, 0, 40, 45, RGB(1, 2, 3));
-    RunPlaneJob(&plane);
-    EXPECT_EQ(count(RenderCheckpoint::A), 2);
-    EXPECT_EQ(count(RenderCheckpoint::B), 36 * 34);
-    EXPECT_EQ(count(RenderCheckpoint::C), 45 * 34);
-    EXPECT_EQ(count(RenderCheckpoint::HandOff), 1);
-    DeleteObject(plane.result);
+    // The same at 8 bits, where the rows are filled in bands.
+    for (int depth : {32, 8}) {
+        SCOPED_TRACE(::testing::Message() << "depth " << depth);
+        platform::display::SetDepth(depth);
+        g_bumpSeen.clear();
+        RenderJob plane = SyncJob(kModelRgb, 0, 40, 45, RGB(1, 2, 3));
+        RunPlaneJob(&plane);
+        EXPECT_EQ(count(RenderCheckpoint::A), 2);
+        EXPECT_EQ(count(RenderCheckpoint::B), 36 * 34);
+        EXPECT_EQ(count(RenderCheckpoint::C), 45 * 34);
+        EXPECT_EQ(count(RenderCheckpoint::HandOff), 1);
+        EXPECT_NE(plane.result, nullptr);
+        DeleteObject(plane.result);
+    }
     ExpectNothingLeft();
 }
 
@@ -271,27 +277,33 @@ TEST_F(RenderJobTest, AWorkerHeldAtEachCheckpointWhileANewerJobStartsDeliversNot
         {RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::HandOff, 0},
         {RenderKind::Strip, RenderKind::Plane, RenderCheckpoint::HandOff, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "checkpoint " << int(c.where) << " skip " << c.skip);
-        g_delivered.clear();
-        HoldNextJobAt(c.where, c.skip);
-        ASSERT_TRUE(StartRenderJob(c.older, kModelRgb, ch, 64, 48, t, target_));
-        ASSERT_TRUE(WaitUntilHeld());
-        ASSERT_TRUE(StartRenderJob(c.newer, kModelRgb, ch, 64, 48, t, target_));
-        Release();
-        ASSERT_TRUE(platform::WaitForWorkers(10000));
-        ASSERT_TRUE(platform::PumpUntilIdle(10000));
-        {
-            std::lock_guard lock(g_hold.mutex);
-            EXPECT_EQ(g_hold.seen.back(), c.where) << "the held job went on past its checkpoint";
+    // At 8 bits the plane's rows are filled and converted in bands inside
+    // the bitmap's making: a job held there must leave nothing behind either.
+    for (int depth : {32, 8})
+        for (const Case& c : cases) {
+            platform::display::SetDepth(depth);
+            SCOPED_TRACE(::testing::Message() << "depth " << depth << " checkpoint " << int(c.where)
+                                              << " skip " << c.skip);
+            g_delivered.clear();
+            HoldNextJobAt(c.where, c.skip);
+            ASSERT_TRUE(StartRenderJob(c.older, kModelRgb, ch, 64, 48, t, target_));
+            ASSERT_TRUE(WaitUntilHeld());
+            ASSERT_TRUE(StartRenderJob(c.newer, kModelRgb, ch, 64, 48, t, target_));
+            Release();
+            ASSERT_TRUE(platform::WaitForWorkers(10000));
+            ASSERT_TRUE(platform::PumpUntilIdle(10000));
+            {
+                std::lock_guard lock(g_hold.mutex);
+                EXPECT_EQ(g_hold.seen.back(), c.where)
+                    << "the held job went on past its checkpoint";
+            }
+            ASSERT_EQ(g_delivered.size(), 1u);
+            EXPECT_EQ(g_delivered[0].message,
+                      c.newer == RenderKind::Strip ? UM_STRIPREADY : UM_PLANEREADY);
+            DeleteObject(g_delivered[0].bitmap);
+            g_delivered.clear();
+            ExpectNothingLeft();
         }
-        ASSERT_EQ(g_delivered.size(), 1u);
-        EXPECT_EQ(g_delivered[0].message,
-                  c.newer == RenderKind::Strip ? UM_STRIPREADY : UM_PLANEREADY);
-        DeleteObject(g_delivered[0].bitmap);
-        g_delivered.clear();
-        ExpectNothingLeft();
-    }
 }
 
 // --- Failures -----------------------------------------------------------------------

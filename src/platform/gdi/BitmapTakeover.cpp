@@ -124,8 +124,9 @@ HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fi
         b->bits.resize(std::size_t(width) * std::size_t(height));
         b->palette = palette;
         std::uint8_t cube[216];
-        CachedMatcher(std::move(candidates)).CubeTable(cube);
-        fill(context, b->bits.data(), std::size_t(b->stride), cube);
+        CachedCubeTable(candidates, cube);
+        if (!fill(context, b->bits.data(), std::size_t(b->stride), cube))
+            return nullptr;
         return InsertBitmapObject(std::move(b));
     } catch (const std::bad_alloc&) {
         return nullptr;

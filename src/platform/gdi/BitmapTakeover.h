@@ -59,8 +59,9 @@ HBITMAP CreateBitmapFromOwnedPixels(HDC hdc, int width, int height, OwnedPixels&
 // top row first and stride bytes apart; cube[36 * r + 6 * g + b] is the
 // index of the cube colour whose channels are r, g and b times 51. Null,
 // without calling fill, when the display is not at 8 bits, hdc is given but
-// not a live context, or the memory cannot be had.
-using CubeIndexFill = void (*)(void* context, std::uint8_t* rows, std::size_t stride,
+// not a live context, or the memory cannot be had; null too when fill
+// returns false (it gave up: the bitmap is discarded).
+using CubeIndexFill = bool (*)(void* context, std::uint8_t* rows, std::size_t stride,
                                const std::uint8_t (&cube)[216]);
 HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fill, void* context);
 

@@ -224,6 +224,10 @@ std::vector<IndexMatcher::Candidate> MatchCandidates(const DcObj& dc, const Pale
 // This thread's matcher for these candidates, rebuilt only when they differ
 // from the last call's (a palette realised or changed since).
 IndexMatcher& CachedMatcher(std::vector<IndexMatcher::Candidate> candidates);
+// The index of each cube colour for these candidates, as
+// IndexMatcher::CubeTable gives it; one table shared by all threads and
+// rebuilt only when the candidates differ from those it was built for.
+void CachedCubeTable(const std::vector<IndexMatcher::Candidate>& candidates, std::uint8_t* out);
 
 // Encodes a colour for a target of the context (the matcher is only used at
 // 8 bits).

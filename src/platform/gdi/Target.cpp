@@ -2,7 +2,10 @@
 // colours to system-palette indices on 8-bit displays.
 #include "platform/gdi/GdiInternal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform::gdi {
@@ -159,11 +162,14 @@ void IndexMatcher::CubeTable(std::uint8_t* out) {
                        std::uint32_t(i % 6 * 51));
 }
 
-std::uint8_t IndexMatcher::Search(std::uint32_t rgb) const {
+namespace {
+
+// The first of the candidates nearest to rgb (squared distance).
+std::uint8_t Nearest(const std::vector<IndexMatcher::Candidate>& candidates, std::uint32_t rgb) {
     int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
     std::uint8_t best = 0;
     long bestDist = -1;
-    for (const Candidate& c : candidates_) {
+    for (const IndexMatcher::Candidate& c : candidates) {
         int dr = r - int(c.rgb >> 16 & 0xFF), dg = g - int(c.rgb >> 8 & 0xFF),
             db = b - int(c.rgb & 0xFF);
         long d = long(dr) * dr + long(dg) * dg + long(db) * db;
@@ -175,6 +181,54 @@ std::uint8_t IndexMatcher::Search(std::uint32_t rgb) const {
         }
     }
     return best;
+}
+
+} // namespace
+
+std::uint8_t IndexMatcher::Search(std::uint32_t rgb) const {
+    return Nearest(candidates_, rgb);
+}
+
+void CachedCubeTable(const std::vector<IndexMatcher::Candidate>& candidates, std::uint8_t* out) {
+    // One table for the whole process: every render job runs on a thread of
+    // its own, so a per-thread cache would be rebuilt for each of them. It
+    // is never destroyed, so that workers still running while the process
+    // exits find it in place.
+    struct Shared {
+        std::mutex mutex;
+        bool valid = false;
+        std::vector<IndexMatcher::Candidate> key;
+        std::uint8_t table[216];
+    };
+    static Shared* const shared = new Shared;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->valid && shared->key == candidates) {
+            std::memcpy(out, shared->table, 216);
+            return;
+        }
+    }
+    // Built outside the lock: as IndexMatcher matches a cube colour (an exact
+    // candidate, the first of its colour, or else the nearest).
+    std::uint8_t table[216];
+    std::int16_t exact[216];
+    std::fill(exact, exact + 216, std::int16_t(-1));
+    for (const IndexMatcher::Candidate& c : candidates) {
+        int lr = IndexMatcher::kLevel[c.rgb >> 16 & 0xFF],
+            lg = IndexMatcher::kLevel[c.rgb >> 8 & 0xFF], lb = IndexMatcher::kLevel[c.rgb & 0xFF];
+        if ((lr | lg | lb) >= 0 && exact[lr * 36 + lg * 6 + lb] < 0)
+            exact[lr * 36 + lg * 6 + lb] = c.index;
+    }
+    for (int i = 0; i < 216; ++i)
+        table[i] = exact[i] >= 0 ? std::uint8_t(exact[i])
+                                 : Nearest(candidates, std::uint32_t((i / 36) * 51) << 16 |
+                                                           std::uint32_t((i / 6 % 6) * 51) << 8 |
+                                                           std::uint32_t(i % 6 * 51));
+    std::memcpy(out, table, 216);
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->key = candidates;
+    std::memcpy(shared->table, table, 216);
+    shared->valid = true;
 }
 
 } // namespace platform::gdi
