@@ -1,6 +1,7 @@
 // The message queue of the user-interface thread: sending, posting,
 // retrieving, dispatching, timers, the message pump, modal loops and message
 // boxes.
+#include "platform/base/FailureInjection.h"
 #include "platform/base/Workers.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Pump.h"
@@ -187,7 +188,17 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc(hwnd, msg, wParam, lParam);
 }
 
+namespace {
+platform::InjectedFailures g_failingPosts;
+} // namespace
+
+void platform::FailNextPosts(int count) {
+    g_failingPosts.Arm(count);
+}
+
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (g_failingPosts.Take())
+        return FALSE;
     {
         auto lock = Locked();
         if (Core().queue.shutDown)
