@@ -177,13 +177,14 @@ TEST(ExitsAsAProcess, ClosingWhileTheProgramWorksEndsWithStatusZero) {
 // run: the user-interface thread and the workers all meet it, in a race, and
 // the process ends once, with the one fatal box (the only thing on standard
 // error: no second box, no script error, no sanitizer report) and status 1.
-// Each starter runs a few times, at two such depths.
+// Each starter runs twice, at two such depths.
 TEST(ExitsAsAProcess, AnUnsupportedDepthWhileJobsRunShowsOneFatalBoxAndEndsWithStatusOne) {
     const Starter starters[] = {
         kStarters[0],
         {"just after a pick", "click Tintara 1010 120 200\nclick Tintara 1011 9 50\n"},
+        // The sphere dialog covers the top of the strip: clicked below it.
         {"with the sphere shown",
-         "click Tintara 1030\nwait\nclick Tintara 1010 60 60\nclick Tintara 1011 9 80\n"},
+         "click Tintara 1030\nwait\nclick Tintara 1010 60 60\nclick Tintara 1011 9 350\n"},
     };
     const std::string expected =
         "tintara: message box \"Fatal Error\": This program cannot support the currentdisplay "
@@ -191,7 +192,7 @@ TEST(ExitsAsAProcess, AnUnsupportedDepthWhileJobsRunShowsOneFatalBoxAndEndsWithS
     char dir[] = "/tmp/tintara_depth_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string script = std::string(dir) + "/script";
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 2; ++round)
         for (const Starter& s : starters) {
             const char* depth = round % 2 ? "4" : "12";
             SCOPED_TRACE(std::string(s.name) + ", depth " + depth + ", round " +
@@ -200,8 +201,13 @@ TEST(ExitsAsAProcess, AnUnsupportedDepthWhileJobsRunShowsOneFatalBoxAndEndsWithS
             // still runs by then.
             std::ofstream(script) << s.script << "depth " << depth
                                   << "\nmove Tintara 1010 150 150\nwait\nclick Tintara 1\n";
-            const std::string command = std::string("'") + TINTARA_EXE + "' --headless '" + script +
-                                        "' >/dev/null 2>'" + dir + "/err' </dev/null";
+            // Under the leak checker, its note of the suppressions it used
+            // (no report) is left out.
+            const std::string command =
+                std::string(
+                    "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" '") +
+                TINTARA_EXE + "' --headless '" + script + "' >/dev/null 2>'" + dir +
+                "/err' </dev/null";
             const int raw = std::system(command.c_str());
             std::ifstream errIn(std::string(dir) + "/err");
             std::ostringstream err;

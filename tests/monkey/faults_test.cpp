@@ -4,13 +4,15 @@
 // after a pick on the plane, the plane after a pick on the strip, the sphere
 // after a lighting change), the pictures shown stay exactly as they were, no
 // window or message box appears, the next pick without the failure shows a
-// new picture, and nothing is left behind.
+// new picture, and nothing is left behind. And the sphere dialog closed while
+// posts fail can still be shown again.
 #include "Monkey.h"
 
 #include "platform/base/Workers.h"
 #include "platform/core/Metrics.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
+#include "platform/gdi/BitmapTakeover.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/script/Driver.h"
 #include "platform/script/Script.h"
@@ -20,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 CExplorerApp theApp;
@@ -174,3 +178,76 @@ TEST_F(Faults, AFailedJobKeepsThePictureAndTheNextOneShowsANewOne) {
 }
 
 } // namespace
+
+// The sphere dialog closed while posts fail: "Show Sphere" comes back all
+// the same (the dialog tells its owner), and shows the sphere again.
+TEST_F(Faults, TheSphereDialogClosedWhilePostsFailCanBeShownAgain) {
+    auto exactlyOne = [this] {
+        return dlg_->m_sphereDlg.IsWindowVisible() !=
+               bool(dlg_->m_showSphereButton.IsWindowEnabled());
+    };
+    ASSERT_TRUE(exactlyOne());
+    platform::FailNextPosts(kMany);
+    Do("click ViverEverar 0 5 5");
+    Do("key escape");
+    Do("wait");
+    platform::FailNextPosts(0);
+    EXPECT_FALSE(dlg_->m_sphereDlg.IsWindowVisible());
+    EXPECT_TRUE(exactlyOne());
+    Do("click Tintara " + std::to_string(IDC_SHOW_SPHERE));
+    Do("wait");
+    EXPECT_TRUE(dlg_->m_sphereDlg.IsWindowVisible());
+    EXPECT_TRUE(exactlyOne());
+}
+
+// The hooks themselves: each fails exactly the next n calls, from any
+// thread, and a failure takes nothing from the caller (a failed post queues
+// nothing, a failed take-over leaves the image with its owner).
+TEST_F(Faults, EachHookFailsTheNextCallsAndNoMore) {
+    HDC screen = ::GetDC(nullptr);
+    auto post = [this] { return ::PostMessage(dlg_->m_hWnd, WM_NULL, 0, 0) != FALSE; };
+    auto bitmap = [screen] {
+        HBITMAP b = ::CreateCompatibleBitmap(screen, 64, 64);
+        ::DeleteObject(b);
+        return b != nullptr;
+    };
+    const struct {
+        const char* name;
+        void (*arm)(int);
+        std::function<bool()> call;
+    } cases[] = {
+        {"post", platform::FailNextPosts, post},
+        {"bitmap", platform::FailNextBitmapCreations, bitmap},
+        {"pixel memory", platform::FailNextPixelAllocations, bitmap},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arm(2);
+        bool results[3] = {};
+        std::thread([&] { results[0] = c.call(); }).join();
+        results[1] = c.call();
+        results[2] = c.call();
+        EXPECT_FALSE(results[0]);
+        EXPECT_FALSE(results[1]);
+        EXPECT_TRUE(results[2]);
+    }
+    // One WM_NULL queued: the post that succeeded.
+    MSG m;
+    int queued = 0;
+    while (::PeekMessage(&m, dlg_->m_hWnd, WM_NULL, WM_NULL, PM_REMOVE))
+        ++queued;
+    EXPECT_EQ(queued, 1);
+
+    platform::gdi::OwnedPixels image;
+    ASSERT_TRUE(image.Resize(16 * 16));
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image.data()[i] = std::uint32_t(i * 0x010203);
+    platform::FailNextBitmapCreations(1);
+    EXPECT_EQ(platform::gdi::CreateBitmapFromOwnedPixels(screen, 16, 16, image), nullptr);
+    ASSERT_EQ(image.size(), 16u * 16u);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        ASSERT_EQ(image.data()[i], std::uint32_t(i * 0x010203));
+    platform::FailNextPixelAllocations(1);
+    EXPECT_FALSE(image.Resize(64 * 64));
+    ::ReleaseDC(nullptr, screen);
+}
