@@ -13,6 +13,8 @@
 #include "ui/ExplorerApp.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -56,7 +58,18 @@ std::string ScriptName(const Options& options) {
     return options.scriptFile.empty() ? std::string("<stdin>") : options.scriptFile;
 }
 
+// Off-screen nobody sees a message box (each is answered at once), so every
+// box shown is written to standard error when the process ends, however it
+// ends: the fatal message ends it from inside the box's caller.
+void ReportMessageBoxes() {
+    for (const auto& box : platform::display::RecordedMessageBoxes())
+        std::fprintf(stderr, "tintara: message box \"%s\": %s\n", box.caption.c_str(),
+                     box.text.c_str());
+    std::fflush(stderr);
+}
+
 int RunHeadless(const Options& options, int argc, char** argv) {
+    std::atexit(ReportMessageBoxes);
     std::string text, error;
     if (!ReadScript(options, &text, &error)) {
         std::cerr << "tintara: " << error << '\n';

@@ -1,6 +1,7 @@
 #include "render/DeviceBitmap.h"
 
 #include "platform/base/Workers.h"
+#include "platform/core/Pump.h"
 #include "platform/core/Window.h"
 #include "platform/gdi/BitmapTakeover.h"
 
@@ -40,7 +41,8 @@ thread_local bool t_showingFatal = false;
                "This program cannot support the currentdisplay settings. Please change the color "
                "depth to 8, 15, 16, 24, or 32 bitsand try again.",
                "Fatal Error", MB_OK | MB_ICONERROR);
-    std::exit(1);
+    // A worker's exit would destroy what the user-interface thread still uses.
+    platform::ExitOnUiThread(1);
 }
 
 } // namespace

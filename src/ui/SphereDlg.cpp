@@ -77,8 +77,12 @@ LRESULT CSphereDlg::OnSphereReady(WPARAM wParam, LPARAM lParam) {
 void CSphereDlg::CloseSphere() {
     if (!IsWindowVisible())
         return; // already closed: the owner was told once
+    // The owner enables "Show Sphere" again on this message. Should the post
+    // fail, it is told at once instead: else the sphere could not be shown
+    // again.
     if (HWND owner = ::GetParent(m_hWnd))
-        ::PostMessage(owner, UM_SPHERECLOSED, 0, 0);
+        if (!::PostMessage(owner, UM_SPHERECLOSED, 0, 0))
+            ::SendMessage(owner, UM_SPHERECLOSED, 0, 0);
     CDialog::OnOK();
 }
 

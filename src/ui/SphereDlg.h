@@ -56,7 +56,8 @@ protected:
     // Fills the combobox, sets up the slider and renders the first picture on
     // this thread; the focus goes to the slider.
     BOOL OnInitDialog() override;
-    // "Close", Enter and Escape: post UM_SPHERECLOSED to the owner, then the
+    // "Close", Enter and Escape: post UM_SPHERECLOSED to the owner (send it
+    // when the post fails), then the
     // standard OK processing, which only hides this modeless dialog (window,
     // levels, property and picture all stay).
     void OnOK() override;

@@ -3,8 +3,9 @@
 // script, `quit`) in the middle of a drag, while plane, strip and sphere jobs
 // run, and straight after a depth change. In this process, round after
 // round: status 0, and no window, worker or GDI object left. As a child
-// process: status 0 (under AddressSanitizer its leak check runs at exit).
-// EXIT_ROUNDS sets the rounds (each closes the program 15 to 18 times).
+// process: status 0 (under AddressSanitizer its leak check runs at exit),
+// and a depth it cannot show set while jobs run ends it with one fatal box
+// and status 1. EXIT_ROUNDS sets the rounds (each closes the program 15 to 18 times).
 #include "Monkey.h"
 
 #include "platform/base/Workers.h"
@@ -168,6 +169,51 @@ TEST(ExitsAsAProcess, ClosingWhileTheProgramWorksEndsWithStatusZero) {
             std::ostringstream err;
             err << errIn.rdbuf();
             EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << err.str();
+        }
+    std::system((std::string("rm -rf '") + dir + "'").c_str());
+}
+
+// A depth the program cannot show, set while plane, strip and sphere jobs
+// run: the user-interface thread and the workers all meet it, in a race, and
+// the process ends once, with the one fatal box (the only thing on standard
+// error: no second box, no script error, no sanitizer report) and status 1.
+// Each starter runs twice, at two such depths.
+TEST(ExitsAsAProcess, AnUnsupportedDepthWhileJobsRunShowsOneFatalBoxAndEndsWithStatusOne) {
+    const Starter starters[] = {
+        kStarters[0],
+        {"just after a pick", "click Tintara 1010 120 200\nclick Tintara 1011 9 50\n"},
+        // The sphere dialog covers the top of the strip: clicked below it.
+        {"with the sphere shown",
+         "click Tintara 1030\nwait\nclick Tintara 1010 60 60\nclick Tintara 1011 9 350\n"},
+    };
+    const std::string expected =
+        "tintara: message box \"Fatal Error\": This program cannot support the currentdisplay "
+        "settings. Please change the color depth to 8, 15, 16, 24, or 32 bitsand try again.\n";
+    char dir[] = "/tmp/tintara_depth_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string script = std::string(dir) + "/script";
+    for (int round = 0; round < 2; ++round)
+        for (const Starter& s : starters) {
+            const char* depth = round % 2 ? "4" : "12";
+            SCOPED_TRACE(std::string(s.name) + ", depth " + depth + ", round " +
+                         std::to_string(round));
+            // Jobs started after the change meet it too, if the process
+            // still runs by then.
+            std::ofstream(script) << s.script << "depth " << depth
+                                  << "\nmove Tintara 1010 150 150\nwait\nclick Tintara 1\n";
+            // Under the leak checker, its note of the suppressions it used
+            // (no report) is left out.
+            const std::string command =
+                std::string(
+                    "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" '") +
+                TINTARA_EXE + "' --headless '" + script + "' >/dev/null 2>'" + dir +
+                "/err' </dev/null";
+            const int raw = std::system(command.c_str());
+            std::ifstream errIn(std::string(dir) + "/err");
+            std::ostringstream err;
+            err << errIn.rdbuf();
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << "\n" << err.str();
+            EXPECT_EQ(err.str(), expected);
         }
     std::system((std::string("rm -rf '") + dir + "'").c_str());
 }

@@ -1,6 +1,7 @@
 // The message queue of the user-interface thread: sending, posting,
 // retrieving, dispatching, timers, the message pump, modal loops and message
 // boxes.
+#include "platform/base/FailureInjection.h"
 #include "platform/base/Workers.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Pump.h"
@@ -11,9 +12,11 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 using namespace platform::core::detail;
@@ -187,7 +190,17 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc(hwnd, msg, wParam, lParam);
 }
 
+namespace {
+platform::InjectedFailures g_failingPosts;
+} // namespace
+
+void platform::FailNextPosts(int count) {
+    g_failingPosts.Arm(count);
+}
+
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (g_failingPosts.Take())
+        return FALSE;
     {
         auto lock = Locked();
         if (Core().queue.shutDown)
@@ -452,6 +465,9 @@ bool HandOverBox(HWND owner, const char* text, const char* caption, UINT type, i
     }
 }
 
+// The status a worker asked the user-interface thread to exit with, or -1.
+std::atomic<int> g_exitRequest{-1};
+
 // Shows the oldest handed-over box, if any (user-interface thread, inside a
 // pump). True when one was shown.
 bool ServeHandedOverBox() {
@@ -500,6 +516,32 @@ public:
 
 } // namespace
 
+void platform::ExitOnUiThread(int status) {
+    std::thread::id ui;
+    bool hasUi;
+    {
+        auto lock = Locked();
+        hasUi = Core().table.hasUiThread && !Core().queue.shutDown;
+        ui = Core().table.uiThread;
+    }
+    if (hasUi && std::this_thread::get_id() != ui) {
+        BoxHandover& h = Handover();
+        std::unique_lock<std::mutex> lock(h.mu);
+        if (UiServes(ui)) {
+            int none = -1;
+            g_exitRequest.compare_exchange_strong(none, status, std::memory_order_acq_rel);
+            lock.unlock();
+            WakeBackend();
+            lock.lock();
+            // The process normally ends while this waits; should the thread
+            // stop serving its pump first, this one ends it instead.
+            while (UiServes(ui))
+                h.cv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    }
+    std::exit(status);
+}
+
 // --- The message pump --------------------------------------------------------------
 
 namespace {
@@ -526,6 +568,8 @@ PumpEnd Pump(const PumpPlan& plan, int* quitCode) {
             return PumpEnd::Stopped;
         if (plan.untilIdle && Clock::now() >= plan.deadline)
             return PumpEnd::Timeout;
+        if (const int status = g_exitRequest.load(std::memory_order_acquire); status >= 0)
+            std::exit(status);
         if (ServeHandedOverBox()) {
             idleCount = 0;
             idleWanted = true;

@@ -39,4 +39,11 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // The application's loop: pumps until WM_QUIT and returns its exit code.
 int RunMessageLoop();
 
+// Ends the process with std::exit(status) (exit handlers and static
+// destructors run) on the user-interface thread, so that they never run
+// under that thread's feet. On a worker: hands the exit to the next turn of
+// the user-interface thread's pump and waits; when no pump will serve it
+// (none runs, or that thread is blocked), exits on the calling thread.
+[[noreturn]] void ExitOnUiThread(int status);
+
 } // namespace platform

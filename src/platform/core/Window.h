@@ -268,8 +268,14 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Any thread. Fails (FALSE) for a stale or destroyed window, or after the
-// queue has been shut down at process exit.
+// queue has been shut down at process exit, or while FailNextPosts is in
+// force; a failed post queues nothing.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+namespace platform {
+// Test hook: the next count PostMessage calls (from any thread) fail; 0 ends
+// any failures still in force.
+void FailNextPosts(int count = 1);
+} // namespace platform
 void PostQuitMessage(int exitCode);
 
 // Retrieves the next message: posted messages first, then input, then WM_QUIT

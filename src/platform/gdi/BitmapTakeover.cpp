@@ -80,7 +80,7 @@ HBITMAP CreateBitmapFromOwnedPixels(HDC hdc, int width, int height, OwnedPixels&
         format = display::FormatForDepth(depth);
     }
     try {
-        auto b = std::make_unique<BitmapObj>();
+        auto b = NewBitmapObject();
         b->width = width;
         b->height = height;
         b->format = format;
@@ -116,7 +116,7 @@ HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fi
         }
     }
     try {
-        auto b = std::make_unique<BitmapObj>();
+        auto b = NewBitmapObject();
         b->width = width;
         b->height = height;
         b->format = PixelFormat::Indexed8;

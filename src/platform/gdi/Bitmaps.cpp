@@ -2,6 +2,8 @@
 // read back.
 #include "platform/gdi/GdiInternal.h"
 
+#include "platform/base/FailureInjection.h"
+
 #include <array>
 #include <climits>
 #include <cstring>
@@ -10,6 +12,16 @@
 namespace platform::gdi {
 
 namespace di = display::internal;
+
+namespace {
+InjectedFailures g_failingBitmaps;
+} // namespace
+
+std::unique_ptr<BitmapObj> NewBitmapObject() {
+    if (g_failingBitmaps.Take())
+        throw std::bad_alloc();
+    return std::make_unique<BitmapObj>();
+}
 
 namespace {
 
@@ -137,7 +149,7 @@ HBITMAP InsertBitmap(std::unique_ptr<BitmapObj> b) {
 
 // A bitmap whose pixels are uninitialised unless zero is asked for.
 std::unique_ptr<BitmapObj> NewBitmap(int w, int h, PixelFormat f, bool zero) {
-    auto b = std::make_unique<BitmapObj>();
+    auto b = NewBitmapObject();
     b->width = w;
     b->height = h;
     b->format = f;
@@ -154,6 +166,10 @@ std::unique_ptr<BitmapObj> NewBitmap(int w, int h, PixelFormat f, bool zero) {
 
 using namespace platform;
 using namespace platform::gdi;
+
+void platform::FailNextBitmapCreations(int count) {
+    g_failingBitmaps.Arm(count);
+}
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage) {

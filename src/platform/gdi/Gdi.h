@@ -81,6 +81,16 @@ namespace platform {
 // had been made and deleted in it, so that a test reaches the wrap of the
 // handle generations without billions of calls.
 void AgeFreeGdiSlots(std::uint32_t createDeletePairs);
+// Test hook: the next count bitmap creations fail as when memory runs out
+// (CreateDIBitmap, CreateCompatibleBitmap and the render jobs' take-over and
+// cube-indexed bitmaps return null). 0 ends any failures still in force.
+// Any thread.
+void FailNextBitmapCreations(int count = 1);
+// Test hook: the next count requests for pixel memory (a bitmap's pixels, a
+// render job's image) fail as when memory runs out: the allocator throws
+// std::bad_alloc, which its callers turn into a null bitmap or a job that
+// delivers nothing. 0 ends any failures still in force. Any thread.
+void FailNextPixelAllocations(int count = 1);
 } // namespace platform
 
 // --- Drawing -------------------------------------------------------------------

@@ -64,6 +64,12 @@ struct BitmapObj {
     HDC selectedIn = nullptr; // the memory context holding it, if any
 };
 
+// A new, empty bitmap object: the one point every bitmap constructor passes.
+// Throws std::bad_alloc, as when memory runs out, while
+// FailNextBitmapCreations is in force; each constructor turns that into a
+// null handle before it has taken anything from its caller.
+std::unique_ptr<BitmapObj> NewBitmapObject();
+
 struct PaletteObj {
     std::vector<PALETTEENTRY> entries;
     // Where each entry went in the system palette at the last realisation,

@@ -1,5 +1,8 @@
 #include "platform/gdi/PixelRecycler.h"
 
+#include "platform/base/FailureInjection.h"
+#include "platform/gdi/Gdi.h"
+
 #include <mutex>
 #include <new>
 
@@ -17,6 +20,8 @@ namespace platform::gdi {
 namespace {
 
 constexpr std::align_val_t kAlignment{64};
+
+InjectedFailures g_failingAllocations;
 
 // Kept blocks, oldest first. Never destroyed: workers may free bitmaps and
 // images while static objects are being destroyed at exit.
@@ -54,6 +59,8 @@ void* TakeKept(Store& s, std::size_t i) {
 } // namespace
 
 void* AllocatePixelBlock(std::size_t bytes) {
+    if (g_failingAllocations.Take())
+        throw std::bad_alloc();
     const std::size_t size = Rounded(bytes == 0 ? 1 : bytes);
     if (size >= kRecycledBlockMin) {
         Store& s = TheStore();
@@ -112,3 +119,7 @@ std::size_t RecycledPixelBlocks() {
 }
 
 } // namespace platform::gdi
+
+void platform::FailNextPixelAllocations(int count) {
+    gdi::g_failingAllocations.Arm(count);
+}

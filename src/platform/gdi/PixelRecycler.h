@@ -21,8 +21,8 @@ inline constexpr std::size_t kRecycledBlockCount = 8;
 
 // A block of at least bytes bytes, aligned to 64; a kept block of the same
 // size when there is one. Throws std::bad_alloc when the memory cannot be
-// had. Any thread; the store is never destroyed, so a worker may still
-// allocate and free while the process exits.
+// had (or while FailNextPixelAllocations, Gdi.h, is in force). Any thread; the store is never
+// destroyed, so a worker may still allocate and free while the process exits.
 void* AllocatePixelBlock(std::size_t bytes);
 // Frees a block from AllocatePixelBlock of the same size (null is ignored).
 void FreePixelBlock(void* block, std::size_t bytes) noexcept;
