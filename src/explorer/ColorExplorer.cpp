@@ -18,12 +18,9 @@ double Fraction(int position, int side) {
 }
 
 // Replaces a control's image, unless the incoming one is older than the one
-// it shows. A job that could not make its image (no bitmap) leaves the
-// previous one in place, and an older job's image may still replace it.
+// it shows.
 bool Install(CWnd& control, HBITMAP& slot, std::optional<int>& shown, HBITMAP bitmap,
              std::optional<int> generation) {
-    if (generation && !bitmap)
-        return false;
     if (generation && shown && !GenerationNotOlder(*generation, *shown)) {
         if (bitmap)
             DeleteObject(bitmap);

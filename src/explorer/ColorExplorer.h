@@ -46,10 +46,8 @@ public:
 
     // Install a ready image (wParam of UM_STRIPREADY / UM_PLANEREADY), taking
     // ownership; generation is the message's lParam. An image older than the
-    // one shown is deleted and false returned; so is a job's missing image
-    // (null with a generation: the image could not be made), which keeps the
-    // one shown. Without a generation the image, null included, is installed
-    // as it is.
+    // one shown is deleted and false returned. Without a generation the image
+    // is installed as it is.
     bool SetStripBitmap(HBITMAP bitmap, std::optional<int> generation = std::nullopt);
     bool SetPlaneBitmap(HBITMAP bitmap, std::optional<int> generation = std::nullopt);
 

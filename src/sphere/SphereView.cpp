@@ -43,9 +43,6 @@ void CSphereView::StartRender(const int (&levels)[3]) {
 }
 
 BOOL CSphereView::SetSphereBitmap(HBITMAP bitmap, std::optional<int> generation) {
-    // A job that could not make its picture leaves the one shown.
-    if (generation && !bitmap)
-        return FALSE;
     if (generation && m_generation && !GenerationNotOlder(*generation, *m_generation)) {
         if (bitmap)
             DeleteObject(bitmap);

@@ -44,9 +44,8 @@ public:
     void StartRender(const int (&levels)[3]);
     // Installs a finished picture (wParam of UM_SPHEREREADY, which may be
     // null), taking ownership; generation is the message's lParam. A picture
-    // older than the one shown is deleted and FALSE returned; a null one with
-    // a generation (the job could not make its bitmap) returns FALSE and
-    // keeps the picture shown. Without a generation it is installed as it is.
+    // older than the one shown is deleted and FALSE returned; without a
+    // generation it is installed as it is.
     BOOL SetSphereBitmap(HBITMAP bitmap, std::optional<int> generation = std::nullopt);
 
 protected:

@@ -2,9 +2,11 @@
 // start, a post that fails, a bitmap that cannot be made, pixel memory that
 // cannot be had. For each, and for each kind of job (the strip re-rendered
 // after a pick on the plane, the plane after a pick on the strip, the sphere
-// after a lighting change), the pictures shown stay exactly as they were, no
-// window or message box appears, the next pick without the failure shows a
-// new picture, and nothing is left behind. And the sphere dialog closed while
+// after a lighting change), the pictures shown stay exactly as they were
+// (but for a bitmap that cannot be made: the job still reports, and the
+// control shows its empty picture), no window or message box appears, the
+// next pick without the failure shows a new picture, and nothing is left
+// behind. And the sphere dialog closed while
 // posts fail can still be shown again.
 #include "Monkey.h"
 
@@ -39,12 +41,13 @@ constexpr int kMany = 1000;
 struct Failure {
     const char* name;
     void (*arm)(int count);
+    bool empties; // the job reports without a bitmap: the empty picture
 };
 constexpr Failure kFailures[] = {
-    {"thread start", platform::FailNextThreadStarts},
-    {"post", platform::FailNextPosts},
-    {"bitmap", platform::FailNextBitmapCreations},
-    {"pixel memory", platform::FailNextPixelAllocations},
+    {"thread start", platform::FailNextThreadStarts, false},
+    {"post", platform::FailNextPosts, false},
+    {"bitmap", platform::FailNextBitmapCreations, true},
+    {"pixel memory", platform::FailNextPixelAllocations, false},
 };
 
 enum class Job { Strip, Plane, Sphere };
@@ -146,7 +149,7 @@ protected:
     bool sphereDown_ = true;
 };
 
-TEST_F(Faults, AFailedJobKeepsThePictureAndTheNextOneShowsANewOne) {
+TEST_F(Faults, AFailedJobLeavesNoTraceAndTheNextOneShowsANewPicture) {
     for (const auto& [job, jobName] : kJobs)
         for (const Failure& failure : kFailures) {
             SCOPED_TRACE(std::string(failure.name) + " failing for a " + jobName + " job");
@@ -161,7 +164,10 @@ TEST_F(Faults, AFailedJobKeepsThePictureAndTheNextOneShowsANewOne) {
             failure.arm(kMany);
             Start(job);
             failure.arm(0);
-            EXPECT_EQ(Take(job), before) << "the picture changed";
+            if (failure.empties)
+                EXPECT_EQ(Shown(job), nullptr) << "no empty picture";
+            else
+                EXPECT_EQ(Take(job), before) << "the picture changed";
             EXPECT_EQ(monkey::LiveWindowCount(), windows);
             EXPECT_EQ(platform::display::RecordedMessageBoxes().size(), boxes);
             EXPECT_EQ(platform::RunningWorkerCount(), 0);

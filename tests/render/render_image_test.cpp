@@ -335,6 +335,28 @@ TEST_F(RenderImageTest, ABitmapTakesOverATopDownImageOnlyAtTrueColourDepths) {
     EXPECT_EQ(pixels.size(), std::size_t(width) * height);
 }
 
+TEST_F(RenderImageTest, AFullHandleTableLeavesTheImageWithItsOwner) {
+    // The caller falls back to copying the image when the take-over fails,
+    // so the image must still be there.
+    platform::display::SetDepth(32);
+    std::vector<HPEN> pens;
+    while (HPEN pen = CreatePen(PS_SOLID, 1, 0))
+        pens.push_back(pen);
+    platform::gdi::OwnedPixels pixels;
+    ASSERT_TRUE(pixels.Resize(4));
+    for (int i = 0; i < 4; ++i)
+        pixels.data()[i] = DibPixel(0x112233 * (i + 1));
+    EXPECT_EQ(platform::gdi::CreateBitmapFromOwnedPixels(nullptr, 2, 2, pixels), nullptr);
+    ASSERT_EQ(pixels.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pixels.data()[i], DibPixel(0x112233 * (i + 1)));
+    for (HPEN pen : pens)
+        DeleteObject(pen);
+    HBITMAP bitmap = platform::gdi::CreateBitmapFromOwnedPixels(nullptr, 2, 2, pixels);
+    EXPECT_NE(bitmap, nullptr) << "room again";
+    DeleteObject(bitmap);
+}
+
 TEST(PixelRecycler, KeepsFreedBlocksForTheNextOfTheSameSizeWithinItsBound) {
     using namespace platform::gdi;
     const std::size_t size = std::size_t(600) << 10;

@@ -85,8 +85,16 @@ HBITMAP CreateBitmapFromOwnedPixels(HDC hdc, int width, int height, OwnedPixels&
         b->height = height;
         b->format = format;
         b->stride = width * 4;
-        b->bits.swap(pixels.store_->bits);
-        return InsertBitmapObject(std::move(b));
+        // The pixels move only once the bitmap has its handle: a full handle
+        // table leaves the caller's buffer as it was, for its fallback.
+        Object o;
+        o.kind = Kind::Bitmap;
+        o.bitmap = std::move(b);
+        auto lock = Lock();
+        auto handle = static_cast<HBITMAP>(Insert(std::move(o)));
+        if (handle)
+            FindOfKind(handle, Kind::Bitmap)->bitmap->bits.swap(pixels.store_->bits);
+        return handle;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
