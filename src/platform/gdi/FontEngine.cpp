@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <strings.h>
 #include <tuple>
 
@@ -153,7 +154,13 @@ public:
         }
         std::lock_guard lock(mu_);
         bool bold = req.weight >= 600, italic = req.italic;
-        auto key = std::make_tuple(Lower(req.face), req.height, bold, italic);
+        // A face that is no installed family can only map to the dialog face:
+        // it shares the dialog face's entry, so that names which are not
+        // installed neither ask fontconfig again nor add entries.
+        std::string face = Lower(req.face);
+        if (!IsDialogAlias(face) && !Installed(face))
+            face.clear();
+        auto key = std::make_tuple(face, req.height, bold, italic);
         if (auto it = resolved_.find(key); it != resolved_.end())
             return it->second;
         if (!library_ && FT_Init_FreeType(reinterpret_cast<FT_Library*>(&library_)) != 0) {
@@ -161,8 +168,8 @@ public:
             return Fail("FreeType could not be initialised", error);
         }
         FaceFile file;
-        bool mapped = IsDialogAlias(req.face) ||
-                      !Match(req.face.c_str(), bold, italic, /*exact=*/true, &file);
+        bool mapped =
+            IsDialogAlias(face) || !Match(req.face.c_str(), bold, italic, /*exact=*/true, &file);
         if (mapped && !DialogFaceFile(bold, italic, &file))
             return Fail("no scalable font found through fontconfig; install " + MissingFacesText(),
                         error);
@@ -207,6 +214,31 @@ public:
     }
 
 private:
+    // Whether a family of that (lower-case) name is installed. A face is
+    // matched exactly only when one of its family names equals the request,
+    // so a name missing here cannot match. The list is read once.
+    bool Installed(const std::string& lowerFamily) {
+        if (!familiesRead_) {
+            familiesRead_ = true;
+            FcPattern* pat = FcPatternCreate();
+            FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+            FcFontSet* fonts = pat && os ? FcFontList(nullptr, pat, os) : nullptr;
+            for (int i = 0; fonts && i < fonts->nfont; ++i) {
+                FcChar8* fam = nullptr;
+                for (int k = 0;
+                     FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &fam) == FcResultMatch; ++k)
+                    families_.insert(Lower(reinterpret_cast<const char*>(fam)));
+            }
+            if (fonts)
+                FcFontSetDestroy(fonts);
+            if (os)
+                FcObjectSetDestroy(os);
+            if (pat)
+                FcPatternDestroy(pat);
+        }
+        return families_.count(lowerFamily) != 0;
+    }
+
     std::shared_ptr<Font> Fail(const std::string& message, std::string* error) {
         if (!warnedMissing_) {
             Warn(message);
@@ -303,6 +335,8 @@ private:
     std::mutex mu_;
     void* library_ = nullptr; // FT_Library
     bool warnedMissing_ = false, warnedSubstitute_ = false;
+    bool familiesRead_ = false;
+    std::set<std::string> families_; // installed families, lower case
     std::map<std::tuple<std::string, int, bool, bool>, std::shared_ptr<Font>> resolved_;
     std::map<std::tuple<std::string, int, int, bool, bool, bool>, std::shared_ptr<Font>> opened_;
 };
