@@ -362,49 +362,20 @@ const Glyph* Font::Load(char32_t c) {
     } else if (auto it = others_.find(c); it != others_.end()) {
         return it->second.get();
     }
-    auto g = std::make_unique<Glyph>();
     FT_Face face = static_cast<FT_Face>(face_);
-    if (c >= 0x20) {
-        FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
-        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
-            FT_GlyphSlot slot = face->glyph;
-            if (oblique_)
-                FT_GlyphSlot_Oblique(slot);
-            if (embolden_)
-                FT_GlyphSlot_Embolden(slot);
-            g->advance = RoundPixels(slot->advance.x) + (widen_ ? 1 : 0);
-            if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
-                const FT_Bitmap& bm = slot->bitmap;
-                bool first = true;
-                for (unsigned row = 0; row < bm.rows; ++row) {
-                    const unsigned char* bits =
-                        bm.buffer + std::ptrdiff_t(row) * std::ptrdiff_t(bm.pitch);
-                    int y = int(row) - slot->bitmap_top;
-                    for (unsigned x = 0; x < bm.width;) {
-                        if (!(bits[x >> 3] & (0x80 >> (x & 7)))) {
-                            ++x;
-                            continue;
-                        }
-                        unsigned start = x;
-                        while (x < bm.width && (bits[x >> 3] & (0x80 >> (x & 7))))
-                            ++x;
-                        int x0 = slot->bitmap_left + int(start),
-                            x1 = slot->bitmap_left + int(x) + (widen_ ? 1 : 0);
-                        g->runs.push_back(
-                            Glyph::Run{std::int16_t(y), std::int16_t(x0), std::int16_t(x1)});
-                        if (first) {
-                            g->left = x0, g->right = x1, g->top = y, g->bottom = y + 1;
-                            first = false;
-                        } else {
-                            g->left = std::min(g->left, x0);
-                            g->right = std::max(g->right, x1);
-                            g->bottom = y + 1;
-                        }
-                    }
-                }
-            }
+    const FT_UInt index = c >= 0x20 ? FT_Get_Char_Index(face, FT_ULong(c)) : 0;
+    if (c >= 256 && index == 0) {
+        // Every character the face lacks shows its missing-glyph box: one
+        // shared picture, so that the cache grows only with characters the
+        // face has, however many different ones a text holds.
+        if (!missing_) {
+            auto g = Render(0);
+            missing_ = g.get();
+            owned_.push_back(std::move(g));
         }
+        return missing_;
     }
+    auto g = c >= 0x20 ? Render(index) : std::make_unique<Glyph>();
     const Glyph* result = g.get();
     if (c < 256) {
         owned_.push_back(std::move(g));
@@ -413,6 +384,48 @@ const Glyph* Font::Load(char32_t c) {
         others_.emplace(c, std::move(g));
     }
     return result;
+}
+
+std::unique_ptr<Glyph> Font::Render(unsigned index) {
+    auto g = std::make_unique<Glyph>();
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0)
+        return g;
+    FT_GlyphSlot slot = face->glyph;
+    if (oblique_)
+        FT_GlyphSlot_Oblique(slot);
+    if (embolden_)
+        FT_GlyphSlot_Embolden(slot);
+    g->advance = RoundPixels(slot->advance.x) + (widen_ ? 1 : 0);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
+        const FT_Bitmap& bm = slot->bitmap;
+        bool first = true;
+        for (unsigned row = 0; row < bm.rows; ++row) {
+            const unsigned char* bits = bm.buffer + std::ptrdiff_t(row) * std::ptrdiff_t(bm.pitch);
+            int y = int(row) - slot->bitmap_top;
+            for (unsigned x = 0; x < bm.width;) {
+                if (!(bits[x >> 3] & (0x80 >> (x & 7)))) {
+                    ++x;
+                    continue;
+                }
+                unsigned start = x;
+                while (x < bm.width && (bits[x >> 3] & (0x80 >> (x & 7))))
+                    ++x;
+                int x0 = slot->bitmap_left + int(start),
+                    x1 = slot->bitmap_left + int(x) + (widen_ ? 1 : 0);
+                g->runs.push_back(Glyph::Run{std::int16_t(y), std::int16_t(x0), std::int16_t(x1)});
+                if (first) {
+                    g->left = x0, g->right = x1, g->top = y, g->bottom = y + 1;
+                    first = false;
+                } else {
+                    g->left = std::min(g->left, x0);
+                    g->right = std::max(g->right, x1);
+                    g->bottom = y + 1;
+                }
+            }
+        }
+    }
+    return g;
 }
 
 std::shared_ptr<Font> Open(const FontRequest& request, std::string* error) {
