@@ -13,7 +13,16 @@
 #include <new>
 #include <unordered_map>
 
+// GCC names AddressSanitizer with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define TINTARA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINTARA_ASAN 1
+#endif
+#endif
+
+#if defined(TINTARA_ASAN)
 #include <sanitizer/asan_interface.h>
 #define TINTARA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define TINTARA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)

@@ -15,7 +15,15 @@
 #include <strings.h>
 #include <tuple>
 
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__)
+#define TINTARA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINTARA_ASAN 1
+#endif
+#endif
+
+#ifdef TINTARA_ASAN
 // fontconfig never frees one block it makes while parsing its configuration
 // (the same 288 bytes once per process, however many look-ups follow): not a
 // leak of ours for LeakSanitizer to report.
