@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -234,6 +235,61 @@ TEST_F(Display, SurfacesReadFromAnotherThreadStayWholeWhileReplaced) {
     EXPECT_EQ(torn.load(), 0);
     EXPECT_GE(reads.load(), 20);
     EXPECT_FALSE(display::LockSurface(top));
+}
+
+// The pixels of a closed window are kept for the next window of the same
+// size, which still starts blank; what is kept stays within its bounds.
+TEST_F(Display, ClosedSurfacesAreReusedBlankAndKeptWithinBounds) {
+    auto hidden = [](int cx, int cy) {
+        return testsupport::MakeTopLevel(RECT{0, 0, cx, cy}, WS_POPUP);
+    };
+    auto scribble = [](HWND w) {
+        display::LockedSurface s = display::LockSurface(w);
+        ASSERT_TRUE(s);
+        for (std::uint8_t& b : s->bits)
+            b = 0xAB;
+    };
+    auto blank = [](HWND w) {
+        display::LockedSurface s = display::LockSurface(w);
+        if (!s || s->bits.size() != std::size_t(s->stride) * std::size_t(s->height))
+            return false;
+        for (std::uint8_t b : s->bits)
+            if (b != 0)
+                return false;
+        return true;
+    };
+    // 300 x 200 at 32 bits: 240,000 bytes, well above the smallest kept block.
+    HWND first = hidden(300, 200);
+    scribble(first);
+    const std::size_t keptBefore = display::KeptSurfaceBlocks();
+    DestroyWindow(first);
+    EXPECT_EQ(display::KeptSurfaceBlocks(), std::min(keptBefore + 1, display::kKeptSurfaceBlocks));
+    HWND second = hidden(300, 200);
+    EXPECT_TRUE(blank(second)) << "a reused block is cleared";
+    scribble(second);
+    MoveWindow(second, 0, 0, 301, 200, FALSE); // the old block is kept, the new one is fresh
+    {
+        display::LockedSurface s = display::LockSurface(second);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->bits.data()[0], 0xAB) << "a resize keeps what fits";
+        EXPECT_EQ(s->bits.data()[300 * 4], 0) << "and the new column starts blank";
+    }
+    DestroyWindow(second);
+    // Many sizes, up to the largest surface: never more than the bounds.
+    for (int side : {256, 512, 1024, 4096, 4096, 2048, 300}) {
+        HWND w = hidden(side, side);
+        scribble(w);
+        DestroyWindow(w);
+        EXPECT_LE(display::KeptSurfaceBlocks(), display::kKeptSurfaceBlocks) << side;
+        EXPECT_LE(display::KeptSurfaceBytes(), display::kKeptSurfaceBytesMax) << side;
+    }
+    HWND big = hidden(4096, 4096);
+    EXPECT_TRUE(blank(big));
+    DestroyWindow(big);
+    // Tiny surfaces are not kept.
+    const std::size_t bytes = display::KeptSurfaceBytes();
+    DestroyWindow(hidden(20, 20));
+    EXPECT_EQ(display::KeptSurfaceBytes(), bytes);
 }
 
 } // namespace

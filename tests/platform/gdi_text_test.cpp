@@ -5,6 +5,9 @@
 // ink lands.
 #include "support/GdiTest.h"
 
+#include "platform/gdi/FontEngine.h"
+
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -165,6 +168,51 @@ TEST_F(GdiText, LogicalFontsChooseSizeWeightAndFace) {
     EXPECT_EQ(tm.tmUnderlined, 1);
     SelectObject(c.dc, old);
     EXPECT_TRUE(DeleteObject(italic));
+}
+
+// Characters the face lacks all show one missing-glyph box, kept once: the
+// glyph cache grows only with characters the face has, whatever a text holds.
+TEST_F(GdiText, CharactersTheFaceLacksShareOneMissingGlyph) {
+    auto font = platform::fonts::Open(platform::fonts::FontRequest{});
+    ASSERT_NE(font, nullptr);
+    const platform::fonts::Glyph& missing = font->GlyphOf(0x10FFFD); // private use: in no face
+    EXPECT_EQ(&font->GlyphOf(0xF0000), &missing);
+    EXPECT_EQ(&font->GlyphOf(0x3FFFD), &missing);
+    EXPECT_GT(missing.advance, 0) << "the box is shown";
+    EXPECT_FALSE(missing.runs.empty());
+    EXPECT_NE(&font->GlyphOf(0x100), &missing) << "A with macron is in every dialog face";
+}
+
+// An installed face other than the dialog face is found by its name in any
+// letter case; a name no family has falls back to the dialog face, also
+// after installed faces were asked for.
+TEST_F(GdiText, InstalledFacesAreFoundByNameInAnyCase) {
+    MemCanvas c(1, 1);
+    // Whether the font of a face name sets "iiii" as wide as "WWWW".
+    auto monospaced = [&](const char* face) {
+        HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face);
+        EXPECT_NE(font, nullptr) << face;
+        HGDIOBJ old = SelectObject(c.dc, font);
+        const bool mono = Extent(c.dc, "iiii").cx == Extent(c.dc, "WWWW").cx;
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+        return mono;
+    };
+    const char* mono = nullptr;
+    for (const char* face : {"Liberation Mono", "DejaVu Sans Mono"})
+        if (!mono && monospaced(face))
+            mono = face;
+    if (!mono)
+        GTEST_SKIP() << "no monospaced face installed";
+    std::string lower = mono, upper = mono;
+    for (char& ch : lower)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : upper)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(monospaced(lower.c_str()));
+    EXPECT_TRUE(monospaced(upper.c_str()));
+    for (const char* face : {"Liberation Mon", "No Such Mono 7", ""})
+        EXPECT_FALSE(monospaced(face)) << face;
 }
 
 TEST_F(GdiText, StockFontsAndTheDefaultFontOfEveryContext) {

@@ -115,10 +115,23 @@ void DrawSmallIcon(HDC hdc, int x, int y, HICON icon) {
     platform::res::Icon pic;
     if (!icon || !GetIconPicture(icon, &pic))
         GetIconPicture(LoadIcon(nullptr, IDI_APPLICATION), &pic);
+    // Every other pixel of the 32 x 32 picture; a row's runs of one colour
+    // are filled at once (one call per run instead of one per pixel).
     for (int py = 0; py < 16; ++py)
-        for (int px = 0; px < 16; ++px)
-            if (!pic.Transparent(px * 2, py * 2))
-                SetPixel(hdc, x + px, y + py, platform::res::kVgaColors[pic.color[py * 2][px * 2]]);
+        for (int px = 0; px < 16;) {
+            if (pic.Transparent(px * 2, py * 2)) {
+                ++px;
+                continue;
+            }
+            const auto index = pic.color[py * 2][px * 2];
+            int end = px + 1;
+            while (end < 16 && !pic.Transparent(end * 2, py * 2) &&
+                   pic.color[py * 2][end * 2] == index)
+                ++end;
+            RECT run{x + px, y + py, x + end, y + py + 1};
+            FillSolidRect(hdc, &run, platform::res::kVgaColors[index]);
+            px = end;
+        }
 }
 
 // A caption box: raised face (sunken while pushed) with its glyph.

@@ -9,10 +9,12 @@
 
 #include "platform/base/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::display {
@@ -82,12 +84,56 @@ COLORREF DecodePixel(PixelFormat f, std::uint32_t pixel);
 // kMaxSurfaceSide pixels (a window may be larger: what lies beyond is never
 // shown), so that a huge window cannot exhaust memory.
 constexpr int kMaxSurfaceSide = 4096;
+
+// A zero-filled block of bytes for a surface. Freed blocks of at least
+// kKeptSurfaceBlockMin bytes are kept (at most kKeptSurfaceBlocks of them,
+// kKeptSurfaceBytesMax bytes in all, the oldest freed first) and cleared for
+// the next block of the same size: a window opened again then writes to
+// pages it already has instead of faulting in fresh ones, one per 4 KB.
+// Other blocks come from the system as zero pages, touched only when
+// written. Throws std::bad_alloc when the memory cannot be had.
+constexpr std::size_t kKeptSurfaceBlockMin = std::size_t(64) << 10;
+constexpr std::size_t kKeptSurfaceBlocks = 4;
+constexpr std::size_t kKeptSurfaceBytesMax = std::size_t(96) << 20;
+class ZeroedBytes {
+public:
+    ZeroedBytes() = default;
+    explicit ZeroedBytes(std::size_t size);
+    ZeroedBytes(ZeroedBytes&& o) noexcept
+        : data_(std::move(o.data_)), size_(std::exchange(o.size_, 0)) {}
+    ZeroedBytes& operator=(ZeroedBytes&& o) noexcept {
+        data_ = std::move(o.data_);
+        size_ = std::exchange(o.size_, 0);
+        return *this;
+    }
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    std::uint8_t* begin() { return data(); }
+    std::uint8_t* end() { return data() + size_; }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + size_; }
+
+private:
+    struct Free {
+        constexpr Free() noexcept : size(0) {}
+        constexpr explicit Free(std::size_t bytes) noexcept : size(bytes) {}
+        void operator()(std::uint8_t* p) const;
+        std::size_t size;
+    };
+    std::unique_ptr<std::uint8_t[], Free> data_;
+    std::size_t size_ = 0;
+};
+// Bytes and blocks kept for reuse right now (for tests).
+std::size_t KeptSurfaceBytes();
+std::size_t KeptSurfaceBlocks();
+
 struct Surface {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::Xrgb8888;
     int stride = 0; // bytes per row
-    std::vector<std::uint8_t> bits;
+    ZeroedBytes bits;
     std::uint32_t Get(int x, int y) const;
     void Set(int x, int y, std::uint32_t pixel);
 };

@@ -11,10 +11,19 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <strings.h>
 #include <tuple>
 
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__)
+#define TINTARA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINTARA_ASAN 1
+#endif
+#endif
+
+#ifdef TINTARA_ASAN
 // fontconfig never frees one block it makes while parsing its configuration
 // (the same 288 bytes once per process, however many look-ups follow): not a
 // leak of ours for LeakSanitizer to report.
@@ -153,7 +162,13 @@ public:
         }
         std::lock_guard lock(mu_);
         bool bold = req.weight >= 600, italic = req.italic;
-        auto key = std::make_tuple(Lower(req.face), req.height, bold, italic);
+        // A face that is no installed family can only map to the dialog face:
+        // it shares the dialog face's entry, so that names which are not
+        // installed neither ask fontconfig again nor add entries.
+        std::string face = Lower(req.face);
+        if (!IsDialogAlias(face) && !Installed(face))
+            face.clear();
+        auto key = std::make_tuple(face, req.height, bold, italic);
         if (auto it = resolved_.find(key); it != resolved_.end())
             return it->second;
         if (!library_ && FT_Init_FreeType(reinterpret_cast<FT_Library*>(&library_)) != 0) {
@@ -161,8 +176,8 @@ public:
             return Fail("FreeType could not be initialised", error);
         }
         FaceFile file;
-        bool mapped = IsDialogAlias(req.face) ||
-                      !Match(req.face.c_str(), bold, italic, /*exact=*/true, &file);
+        bool mapped =
+            IsDialogAlias(face) || !Match(req.face.c_str(), bold, italic, /*exact=*/true, &file);
         if (mapped && !DialogFaceFile(bold, italic, &file))
             return Fail("no scalable font found through fontconfig; install " + MissingFacesText(),
                         error);
@@ -207,6 +222,31 @@ public:
     }
 
 private:
+    // Whether a family of that (lower-case) name is installed. A face is
+    // matched exactly only when one of its family names equals the request,
+    // so a name missing here cannot match. The list is read once.
+    bool Installed(const std::string& lowerFamily) {
+        if (!familiesRead_) {
+            familiesRead_ = true;
+            FcPattern* pat = FcPatternCreate();
+            FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+            FcFontSet* fonts = pat && os ? FcFontList(nullptr, pat, os) : nullptr;
+            for (int i = 0; fonts && i < fonts->nfont; ++i) {
+                FcChar8* fam = nullptr;
+                for (int k = 0;
+                     FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &fam) == FcResultMatch; ++k)
+                    families_.insert(Lower(reinterpret_cast<const char*>(fam)));
+            }
+            if (fonts)
+                FcFontSetDestroy(fonts);
+            if (os)
+                FcObjectSetDestroy(os);
+            if (pat)
+                FcPatternDestroy(pat);
+        }
+        return families_.count(lowerFamily) != 0;
+    }
+
     std::shared_ptr<Font> Fail(const std::string& message, std::string* error) {
         if (!warnedMissing_) {
             Warn(message);
@@ -303,6 +343,8 @@ private:
     std::mutex mu_;
     void* library_ = nullptr; // FT_Library
     bool warnedMissing_ = false, warnedSubstitute_ = false;
+    bool familiesRead_ = false;
+    std::set<std::string> families_; // installed families, lower case
     std::map<std::tuple<std::string, int, bool, bool>, std::shared_ptr<Font>> resolved_;
     std::map<std::tuple<std::string, int, int, bool, bool, bool>, std::shared_ptr<Font>> opened_;
 };
@@ -328,49 +370,20 @@ const Glyph* Font::Load(char32_t c) {
     } else if (auto it = others_.find(c); it != others_.end()) {
         return it->second.get();
     }
-    auto g = std::make_unique<Glyph>();
     FT_Face face = static_cast<FT_Face>(face_);
-    if (c >= 0x20) {
-        FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
-        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
-            FT_GlyphSlot slot = face->glyph;
-            if (oblique_)
-                FT_GlyphSlot_Oblique(slot);
-            if (embolden_)
-                FT_GlyphSlot_Embolden(slot);
-            g->advance = RoundPixels(slot->advance.x) + (widen_ ? 1 : 0);
-            if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
-                const FT_Bitmap& bm = slot->bitmap;
-                bool first = true;
-                for (unsigned row = 0; row < bm.rows; ++row) {
-                    const unsigned char* bits =
-                        bm.buffer + std::ptrdiff_t(row) * std::ptrdiff_t(bm.pitch);
-                    int y = int(row) - slot->bitmap_top;
-                    for (unsigned x = 0; x < bm.width;) {
-                        if (!(bits[x >> 3] & (0x80 >> (x & 7)))) {
-                            ++x;
-                            continue;
-                        }
-                        unsigned start = x;
-                        while (x < bm.width && (bits[x >> 3] & (0x80 >> (x & 7))))
-                            ++x;
-                        int x0 = slot->bitmap_left + int(start),
-                            x1 = slot->bitmap_left + int(x) + (widen_ ? 1 : 0);
-                        g->runs.push_back(
-                            Glyph::Run{std::int16_t(y), std::int16_t(x0), std::int16_t(x1)});
-                        if (first) {
-                            g->left = x0, g->right = x1, g->top = y, g->bottom = y + 1;
-                            first = false;
-                        } else {
-                            g->left = std::min(g->left, x0);
-                            g->right = std::max(g->right, x1);
-                            g->bottom = y + 1;
-                        }
-                    }
-                }
-            }
+    const FT_UInt index = c >= 0x20 ? FT_Get_Char_Index(face, FT_ULong(c)) : 0;
+    if (c >= 256 && index == 0) {
+        // Every character the face lacks shows its missing-glyph box: one
+        // shared picture, so that the cache grows only with characters the
+        // face has, however many different ones a text holds.
+        if (!missing_) {
+            auto g = Render(0);
+            missing_ = g.get();
+            owned_.push_back(std::move(g));
         }
+        return missing_;
     }
+    auto g = c >= 0x20 ? Render(index) : std::make_unique<Glyph>();
     const Glyph* result = g.get();
     if (c < 256) {
         owned_.push_back(std::move(g));
@@ -379,6 +392,48 @@ const Glyph* Font::Load(char32_t c) {
         others_.emplace(c, std::move(g));
     }
     return result;
+}
+
+std::unique_ptr<Glyph> Font::Render(unsigned index) {
+    auto g = std::make_unique<Glyph>();
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0)
+        return g;
+    FT_GlyphSlot slot = face->glyph;
+    if (oblique_)
+        FT_GlyphSlot_Oblique(slot);
+    if (embolden_)
+        FT_GlyphSlot_Embolden(slot);
+    g->advance = RoundPixels(slot->advance.x) + (widen_ ? 1 : 0);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
+        const FT_Bitmap& bm = slot->bitmap;
+        bool first = true;
+        for (unsigned row = 0; row < bm.rows; ++row) {
+            const unsigned char* bits = bm.buffer + std::ptrdiff_t(row) * std::ptrdiff_t(bm.pitch);
+            int y = int(row) - slot->bitmap_top;
+            for (unsigned x = 0; x < bm.width;) {
+                if (!(bits[x >> 3] & (0x80 >> (x & 7)))) {
+                    ++x;
+                    continue;
+                }
+                unsigned start = x;
+                while (x < bm.width && (bits[x >> 3] & (0x80 >> (x & 7))))
+                    ++x;
+                int x0 = slot->bitmap_left + int(start),
+                    x1 = slot->bitmap_left + int(x) + (widen_ ? 1 : 0);
+                g->runs.push_back(Glyph::Run{std::int16_t(y), std::int16_t(x0), std::int16_t(x1)});
+                if (first) {
+                    g->left = x0, g->right = x1, g->top = y, g->bottom = y + 1;
+                    first = false;
+                } else {
+                    g->left = std::min(g->left, x0);
+                    g->right = std::max(g->right, x1);
+                    g->bottom = y + 1;
+                }
+            }
+        }
+    }
+    return g;
 }
 
 std::shared_ptr<Font> Open(const FontRequest& request, std::string* error) {

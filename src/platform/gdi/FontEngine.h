@@ -95,14 +95,16 @@ public:
 private:
     friend class Registry;
     Font() = default;
-    const Glyph* Load(char32_t c); // needs mu_
+    const Glyph* Load(char32_t c);                 // needs mu_
+    std::unique_ptr<Glyph> Render(unsigned index); // the face's glyph index; needs mu_
 
     std::mutex mu_; // the FreeType face and the map below
     void* face_ = nullptr;
     bool embolden_ = false, oblique_ = false, widen_ = false;
     Metrics metrics_;
     std::array<std::atomic<const Glyph*>, 256> latin_{};
-    std::unordered_map<char32_t, std::unique_ptr<Glyph>> others_;
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> others_; // characters the face has
+    const Glyph* missing_ = nullptr; // shared by characters from U+0100 the face lacks
     std::vector<std::unique_ptr<Glyph>> owned_;
 };
 
