@@ -3,8 +3,9 @@
 // cannot be had. For each, and for each kind of job (the strip re-rendered
 // after a pick on the plane, the plane after a pick on the strip, the sphere
 // after a lighting change), the pictures shown stay exactly as they were
-// (but for a bitmap that cannot be made: the job still reports, and the
-// control shows its empty picture), no window or message box appears, the
+// (but for a bitmap that cannot be made, the sphere's also when its pixel
+// memory fails: the job still reports, and the control shows its empty
+// picture), no window or message box appears, the
 // next pick without the failure shows a new picture, and nothing is left
 // behind. And the sphere dialog closed while
 // posts fail can still be shown again.
@@ -164,7 +165,12 @@ TEST_F(Faults, AFailedJobLeavesNoTraceAndTheNextOneShowsANewPicture) {
             failure.arm(kMany);
             Start(job);
             failure.arm(0);
-            if (failure.empties)
+            // The sphere job's picture buffer is its own memory: failing
+            // pixel memory reaches it only at its bitmap.
+            const bool empties =
+                failure.empties ||
+                (job == Job::Sphere && failure.arm == platform::FailNextPixelAllocations);
+            if (empties)
                 EXPECT_EQ(Shown(job), nullptr) << "no empty picture";
             else
                 EXPECT_EQ(Take(job), before) << "the picture changed";
