@@ -480,8 +480,8 @@ void ZeroedBytes::Free::operator()(std::uint8_t* p) const {
         std::free(p);
         return;
     }
-    std::uint8_t* evicted[kKeptSurfaceBlocks];
-    std::size_t evictedSize[kKeptSurfaceBlocks];
+    std::uint8_t* evicted[kKeptSurfaceBlocks] = {};
+    std::size_t evictedSize[kKeptSurfaceBlocks] = {};
     std::size_t evictedCount = 0;
     {
         KeptBlocks& k = Kept();

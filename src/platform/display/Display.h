@@ -90,11 +90,13 @@ constexpr int kMaxSurfaceSide = 4096;
 // kKeptSurfaceBytesMax bytes in all, the oldest freed first) and cleared for
 // the next block of the same size: a window opened again then writes to
 // pages it already has instead of faulting in fresh ones, one per 4 KB.
+// One block only, so that what a process keeps stays the size of one
+// window.
 // Other blocks come from the system as zero pages, touched only when
 // written. Throws std::bad_alloc when the memory cannot be had.
 constexpr std::size_t kKeptSurfaceBlockMin = std::size_t(64) << 10;
-constexpr std::size_t kKeptSurfaceBlocks = 4;
-constexpr std::size_t kKeptSurfaceBytesMax = std::size_t(96) << 20;
+constexpr std::size_t kKeptSurfaceBlocks = 1;
+constexpr std::size_t kKeptSurfaceBytesMax = std::size_t(16) << 20;
 class ZeroedBytes {
 public:
     ZeroedBytes() = default;
