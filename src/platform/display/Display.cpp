@@ -2,6 +2,8 @@
 // surfaces of top-level windows and the backends.
 #include "platform/display/Display.h"
 
+#include "platform/base/KeptBlocks.h"
+
 #include "platform/display/DisplayInternal.h"
 
 #include <algorithm>
@@ -12,24 +14,6 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
-
-// GCC names AddressSanitizer with a macro, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define TINTARA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TINTARA_ASAN 1
-#endif
-#endif
-
-#if defined(TINTARA_ASAN)
-#include <sanitizer/asan_interface.h>
-#define TINTARA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define TINTARA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define TINTARA_POISON(p, n) ((void)(p), (void)(n))
-#define TINTARA_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace platform::display {
 
@@ -420,31 +404,13 @@ COLORREF DecodePixel(PixelFormat f, std::uint32_t pixel) {
 
 namespace {
 
-// Freed surface blocks kept for reuse, oldest first. Never destroyed: a
-// surface may be freed while static objects are destroyed at exit.
-struct KeptBlocks {
-    std::mutex mutex;
-    std::uint8_t* block[kKeptSurfaceBlocks] = {};
-    std::size_t size[kKeptSurfaceBlocks] = {};
-    std::size_t count = 0;
-    std::size_t bytes = 0;
-};
-
-KeptBlocks& Kept() {
-    static KeptBlocks* const kept = new KeptBlocks;
+// Freed surface blocks kept for reuse. Never destroyed: a surface may be
+// freed while static objects are destroyed at exit.
+using SurfaceBlocks = KeptBlocks<kKeptSurfaceBlocks>;
+SurfaceBlocks& Kept() {
+    static SurfaceBlocks* const kept =
+        new SurfaceBlocks(kKeptSurfaceBytesMax, [](void* block, std::size_t) { std::free(block); });
     return *kept;
-}
-
-// Removes kept block i; the lock is held.
-std::uint8_t* TakeKept(KeptBlocks& k, std::size_t i) {
-    std::uint8_t* block = k.block[i];
-    k.bytes -= k.size[i];
-    for (std::size_t j = i + 1; j < k.count; ++j) {
-        k.block[j - 1] = k.block[j];
-        k.size[j - 1] = k.size[j];
-    }
-    --k.count;
-    return block;
 }
 
 } // namespace
@@ -452,18 +418,9 @@ std::uint8_t* TakeKept(KeptBlocks& k, std::size_t i) {
 ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size) {
     if (size == 0)
         return;
-    std::uint8_t* block = nullptr;
-    if (size >= kKeptSurfaceBlockMin) {
-        KeptBlocks& k = Kept();
-        std::lock_guard lock(k.mutex);
-        for (std::size_t i = k.count; i-- > 0;)
-            if (k.size[i] == size) {
-                block = TakeKept(k, i);
-                break;
-            }
-    }
+    auto* block =
+        size >= kKeptSurfaceBlockMin ? static_cast<std::uint8_t*>(Kept().Take(size)) : nullptr;
     if (block) {
-        TINTARA_UNPOISON(block, size);
         std::memset(block, 0, size);
     } else {
         block = static_cast<std::uint8_t*>(std::calloc(size, 1));
@@ -474,46 +431,18 @@ ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size) {
 }
 
 void ZeroedBytes::Free::operator()(std::uint8_t* p) const {
-    if (!p)
-        return;
-    if (size < kKeptSurfaceBlockMin || size > kKeptSurfaceBytesMax) {
+    if (p && size < kKeptSurfaceBlockMin)
         std::free(p);
-        return;
-    }
-    std::uint8_t* evicted[kKeptSurfaceBlocks] = {};
-    std::size_t evictedSize[kKeptSurfaceBlocks] = {};
-    std::size_t evictedCount = 0;
-    {
-        KeptBlocks& k = Kept();
-        std::lock_guard lock(k.mutex);
-        while (k.count == kKeptSurfaceBlocks || k.bytes + size > kKeptSurfaceBytesMax) {
-            evictedSize[evictedCount] = k.size[0];
-            evicted[evictedCount++] = TakeKept(k, 0);
-        }
-        // Kept blocks are poisoned: a stale pointer into a freed surface is
-        // still reported.
-        TINTARA_POISON(p, size);
-        k.block[k.count] = p;
-        k.size[k.count] = size;
-        ++k.count;
-        k.bytes += size;
-    }
-    for (std::size_t i = 0; i < evictedCount; ++i) {
-        TINTARA_UNPOISON(evicted[i], evictedSize[i]);
-        std::free(evicted[i]);
-    }
+    else
+        Kept().Keep(p, size);
 }
 
 std::size_t KeptSurfaceBytes() {
-    KeptBlocks& k = Kept();
-    std::lock_guard lock(k.mutex);
-    return k.bytes;
+    return Kept().Bytes();
 }
 
 std::size_t KeptSurfaceBlocks() {
-    KeptBlocks& k = Kept();
-    std::lock_guard lock(k.mutex);
-    return k.count;
+    return Kept().Count();
 }
 
 std::uint32_t Surface::Get(int x, int y) const {

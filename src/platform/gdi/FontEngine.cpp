@@ -2,6 +2,8 @@
 // caching their glyphs.
 #include "platform/gdi/FontEngine.h"
 
+#include "platform/base/Sanitizers.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,14 +16,6 @@
 #include <set>
 #include <strings.h>
 #include <tuple>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TINTARA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TINTARA_ASAN 1
-#endif
-#endif
 
 #ifdef TINTARA_ASAN
 // fontconfig never frees one block it makes while parsing its configuration
