@@ -8,6 +8,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Dialog.h"
 #include "platform/core/Pump.h"
+#include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 #include "support/TestWindows.h"
@@ -37,6 +38,9 @@ short Extent(fuzz::Input& in) {
 
 int Baseline() {
     static const int base = [] {
+        // Huge windows then cost what a screen-sized one does: the surface
+        // clamp works the same, without painting 64 MB several times over.
+        platform::display::SetSurfaceSideLimit(1024);
         HWND top = testsupport::MakeTopLevel({0, 0, 50, 50}, WS_POPUP | WS_CAPTION | WS_VISIBLE);
         platform::PumpUntilIdle();
         DestroyWindow(top);

@@ -123,6 +123,31 @@ TEST_F(Display, SurfacesFollowTheClientSizeAndCaptureFailsForStaleWindows) {
     DestroyWindow(top);
     EXPECT_FALSE(display::CaptureClient(top, &img));
     EXPECT_FALSE(display::LockSurface(top));
+
+    // A window larger than the limit gets a surface of the limit; drawing
+    // beyond it is clipped.
+    EXPECT_FALSE(display::SetSurfaceSideLimit(0));
+    EXPECT_FALSE(display::SetSurfaceSideLimit(display::kMaxSurfaceSide + 1));
+    ASSERT_TRUE(display::SetSurfaceSideLimit(16));
+    HWND big = MakeTop(0, 0, 40, 10);
+    display::SetSurfaceSideLimit(display::kMaxSurfaceSide);
+    {
+        display::LockedSurface s = display::LockSurface(big);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->width, 16);
+        EXPECT_EQ(s->height, 10);
+    }
+    dc = GetDC(big);
+    RECT all{0, 0, 40, 10};
+    EXPECT_TRUE(FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH))));
+    EXPECT_EQ(SetPixel(dc, 30, 5, RGB(1, 2, 3)), COLORREF(-1)) << "beyond the surface";
+    ReleaseDC(big, dc);
+    ASSERT_TRUE(display::CaptureClient(big, &img));
+    EXPECT_EQ(img.width, 40);
+    EXPECT_EQ(img.At(15, 9), 0xFFFFFFu);
+    EXPECT_EQ(img.At(16, 0), 0u) << "beyond the surface nothing is kept";
+    EXPECT_EQ(img.At(30, 5), 0u);
+    DestroyWindow(big);
 }
 
 // Reads a PNG back with libpng as 0x00RRGGBB pixels.

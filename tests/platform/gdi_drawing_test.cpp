@@ -373,6 +373,34 @@ TEST_F(GdiDrawing, WindowContextsDrawAtTheClientOriginClippedToTheClientArea) {
     EXPECT_EQ(Shown(top, 12, 7), 0xFF0000u) << "a hidden window draws nothing";
 }
 
+// The dots follow the logical coordinates (a child at an odd offset), only
+// the outline's visible part is inverted, and a second call restores it.
+TEST_F(GdiDrawing, FocusRectanglesDotTheOutlineInLogicalCoordinates) {
+    HWND top = MakeTop(100, 100, 40, 30);
+    HWND child = MakeChild(top, 10, 5, 8, 6);
+    HDC dc = GetDC(child);
+    for (const RECT& r : {RECT{0, 0, 8, 6}, RECT{-3, 1, 5, 9}, RECT{2, 2, 3, 3}}) {
+        ASSERT_TRUE(DrawFocusRect(dc, &r));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool outline = x >= r.left && x < r.right && y >= r.top && y < r.bottom &&
+                                     (x == r.left || x == r.right - 1 || y == r.top ||
+                                      y == r.bottom - 1);
+                EXPECT_EQ(Shown(child, x, y), outline && (x + y) % 2 == 0 ? 0xFFFFFFu : 0u)
+                    << r.left << "," << r.top << " at " << x << "," << y;
+            }
+        EXPECT_EQ(Shown(top, 9, 5), 0u) << "nothing beyond the child";
+        ASSERT_TRUE(DrawFocusRect(dc, &r));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(Shown(child, x, y), 0u);
+    }
+    EXPECT_FALSE(DrawFocusRect(dc, nullptr));
+    ReleaseDC(child, dc);
+    RECT r{0, 0, 4, 4};
+    EXPECT_FALSE(DrawFocusRect(dc, &r)) << "a released context";
+}
+
 TEST_F(GdiDrawing, BeginPaintErasesClipsToTheUpdateRegionAndValidates) {
     HWND top = MakeTop(0, 0, 20, 20, /*background=*/true);
     RECT seen{};

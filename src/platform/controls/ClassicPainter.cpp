@@ -256,45 +256,8 @@ RECT ClassicPainter::PushButtonFocusRect(const RECT& rc) {
 }
 
 void ClassicPainter::FocusRect(HDC hdc, const RECT& rc) {
-    // Only the part that can show is visited; the dots keep their places.
-    RECT clip;
-    if (!InRange(rc) || rc.right <= rc.left || rc.bottom <= rc.top ||
-        GetClipBox(hdc, &clip) == RGN_ERROR)
-        return;
-    // Each dot is a one-pixel line in the inverting mix mode, so every pixel
-    // of the outline is visited once and a second call undoes the first.
-    // The hollow brush spares each line the brush's colour matching.
-    HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
-    if (!oldPen)
-        return;
-    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
-    int oldMode = SetROP2(hdc, R2_NOT);
-    POINT oldPos;
-    MoveToEx(hdc, rc.left, rc.top, &oldPos);
-    auto dot = [&](int x, int y) {
-        if (((x + y) & 1) == 0) {
-            MoveToEx(hdc, x, y, nullptr);
-            LineTo(hdc, x + 1, y);
-        }
-    };
-    int x0 = std::max(rc.left, clip.left), x1 = std::min(rc.right, clip.right);
-    int y0 = std::max(rc.top + 1, clip.top), y1 = std::min(rc.bottom - 1, clip.bottom);
-    for (int x = x0; x < x1; ++x) {
-        dot(x, rc.top);
-        if (rc.bottom - 1 > rc.top)
-            dot(x, rc.bottom - 1);
-    }
-    for (int y = y0; y < y1; ++y) {
-        if (rc.left >= clip.left && rc.left < clip.right)
-            dot(rc.left, y);
-        if (rc.right - 1 > rc.left && rc.right - 1 >= clip.left && rc.right - 1 < clip.right)
-            dot(rc.right - 1, y);
-    }
-    MoveToEx(hdc, oldPos.x, oldPos.y, nullptr);
-    SetROP2(hdc, oldMode);
-    if (oldBrush)
-        SelectObject(hdc, oldBrush);
-    SelectObject(hdc, oldPen);
+    if (InRange(rc) && rc.right > rc.left && rc.bottom > rc.top)
+        DrawFocusRect(hdc, &rc);
 }
 
 void ClassicPainter::CheckBox(HDC hdc, int x, int y, const PaintState& state) {

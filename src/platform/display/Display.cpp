@@ -140,9 +140,11 @@ int OffscreenBackend::ShowMessageBox(HWND owner, const std::string& text,
     return OffscreenAnswer(type);
 }
 
-// A surface side: a window's client size, within 0 .. kMaxSurfaceSide.
+std::atomic<int> gSurfaceSideLimit{kMaxSurfaceSide};
+
+// A surface side: a window's size, within 0 .. the limit.
 int SurfaceSide(int v) {
-    return std::clamp(v, 0, kMaxSurfaceSide);
+    return std::clamp(v, 0, SurfaceSideLimit());
 }
 
 void MakeSurface(Surface& s, int width, int height, PixelFormat format) {
@@ -176,6 +178,17 @@ void CopyConverted(const Surface& old, const PaletteColors& oldPal, Surface& fre
 
 int Depth() {
     return DisplayState().depth.load(std::memory_order_acquire);
+}
+
+bool SetSurfaceSideLimit(int side) {
+    if (side < 1 || side > kMaxSurfaceSide)
+        return false;
+    gSurfaceSideLimit.store(side, std::memory_order_relaxed);
+    return true;
+}
+
+int SurfaceSideLimit() {
+    return gSurfaceSideLimit.load(std::memory_order_relaxed);
 }
 
 SIZE ScreenSize() {

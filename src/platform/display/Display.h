@@ -84,6 +84,12 @@ COLORREF DecodePixel(PixelFormat f, std::uint32_t pixel);
 // kMaxSurfaceSide pixels (a window may be larger: what lies beyond is never
 // shown), so that a huge window cannot exhaust memory.
 constexpr int kMaxSurfaceSide = 4096;
+// The largest side surfaces made from now on get: kMaxSurfaceSide unless
+// lowered (1 .. kMaxSurfaceSide; other values are refused and return false).
+// A fuzzer lowers it so that a huge window costs what a screen-sized one
+// does, while the clamp works just as it does at the full limit.
+bool SetSurfaceSideLimit(int side);
+int SurfaceSideLimit();
 
 // A zero-filled block of bytes for a surface. Freed blocks of at least
 // kKeptSurfaceBlockMin bytes are kept (at most kKeptSurfaceBlocks of them,

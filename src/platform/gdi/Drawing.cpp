@@ -590,6 +590,36 @@ BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
     return ok;
 }
 
+BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
+    if (!rc)
+        return FALSE;
+    const RECT r = *rc;
+    return Draw(hdc, [&](DcObj&, Target& t) -> std::optional<RECT> {
+        const RECT area = Offset(r, t.origin.x, t.origin.y);
+        const RECT reach = Intersect(area, t.clip);
+        if (IsEmpty(area) || IsEmpty(reach))
+            return RECT{};
+        // The dots keep their places whatever part the clip leaves.
+        const long long parity = (long long)t.origin.x + t.origin.y;
+        auto dot = [&](int x, int y) {
+            if ((((long long)x + y - parity) & 1) == 0)
+                Plot(t, x, y, R2_NOT, 0);
+        };
+        for (int x = reach.left; x < reach.right; ++x) {
+            dot(x, area.top);
+            if (area.bottom - 1 > area.top)
+                dot(x, area.bottom - 1);
+        }
+        const int y0 = std::max(area.top + 1, reach.top), y1 = std::min(area.bottom - 1, reach.bottom);
+        for (int y = y0; y < y1; ++y) {
+            dot(area.left, y);
+            if (area.right - 1 > area.left)
+                dot(area.right - 1, y);
+        }
+        return reach;
+    });
+}
+
 BOOL DrawState(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM lData, WPARAM wData, int x, int y, int cx,
                int cy, UINT flags) {
     if ((flags & 0xF) == DST_TEXT || (flags & 0xF) == DST_PREFIXTEXT)

@@ -134,6 +134,10 @@ enum : UINT {
     BF_ADJUST = 0x2000
 };
 BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags);
+// Inverts every other pixel of rc's one-pixel outline (those whose logical
+// x + y is even), each pixel once, so a second call restores the picture.
+// Ignores the pen, brush and mix mode; the current position is unchanged.
+BOOL DrawFocusRect(HDC hdc, const RECT* rc);
 enum : UINT { DST_BITMAP = 0x0004, DSS_NORMAL = 0x0000 };
 using DRAWSTATEPROC = BOOL (*)(HDC, LPARAM, WPARAM, int, int);
 // DST_BITMAP: lData is the HBITMAP; copies cx x cy of it to (x, y).
