@@ -38,9 +38,10 @@ short Extent(fuzz::Input& in) {
 
 int Baseline() {
     static const int base = [] {
-        // Huge windows then cost what a screen-sized one does: the surface
-        // clamp works the same, without painting 64 MB several times over.
-        platform::display::SetSurfaceSideLimit(1024);
+        // Small surfaces: a huge window then costs what a small one does
+        // instead of painting 64 MB several times over, and the clamp, the
+        // same code at any limit, is exercised far more often.
+        platform::display::SetSurfaceSideLimit(512);
         HWND top = testsupport::MakeTopLevel({0, 0, 50, 50}, WS_POPUP | WS_CAPTION | WS_VISIBLE);
         platform::PumpUntilIdle();
         DestroyWindow(top);
