@@ -66,10 +66,7 @@ class Faults : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        g_lastDisplayDepth = -1;
-        dlg_ = std::make_unique<CExplorerDlg>();
-        theApp.m_pMainWnd = dlg_.get();
-        ASSERT_TRUE(dlg_->Create(IDD_EXPLORER_DIALOG));
+        ASSERT_TRUE(CreateMainDialog());
         Do("wait");
         Do("click Tintara " + std::to_string(IDC_SHOW_SPHERE));
         Do("wait");
@@ -86,8 +83,6 @@ protected:
     void TearDown() override {
         for (const Failure& f : kFailures)
             f.arm(0);
-        dlg_.reset();
-        theApp.m_pMainWnd = nullptr;
         ProgramTest::TearDown();
     }
 
@@ -143,7 +138,6 @@ protected:
 
     std::ostringstream out_;
     platform::script::Driver driver_{out_};
-    std::unique_ptr<CExplorerDlg> dlg_;
     int picks_ = 0;
     // The lighting goes down a page at each sphere job of a case while it
     // has room for the case's three, else up.

@@ -13,9 +13,13 @@
 #include "res/ResourceIds.h"
 #include "support/TestWindows.h"
 #include "ui/ExplorerApp.h"
+#include "ui/DisplayDepth.h"
 #include "ui/ExplorerDlg.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 
 extern CExplorerApp theApp;
 
@@ -44,6 +48,10 @@ protected:
         platform::SetPreTranslateHook([](MSG& msg) { return theApp.PreTranslateMessage(&msg); });
     }
     void TearDown() override {
+        if (std::exchange(madeMain_, false)) {
+            dlg_.reset();
+            theApp.m_pMainWnd = nullptr;
+        }
         platform::SetPreTranslateHook({});
         WindowTest::TearDown();
         EXPECT_TRUE(platform::WaitForWorkers(10000));
@@ -53,7 +61,22 @@ protected:
         EXPECT_EQ(GdiLiveTotal(), gdiBaseline_) << "GDI objects left behind";
     }
 
+    // Makes the main dialog as the program does, as theApp's main window
+    // that has not painted yet; TearDown destroys it before its checks.
+    // Null if it could not be made.
+    CExplorerDlg* CreateMainDialog() {
+        g_lastDisplayDepth = -1;
+        madeMain_ = true;
+        dlg_ = std::make_unique<CExplorerDlg>();
+        theApp.m_pMainWnd = dlg_.get();
+        return dlg_->Create(IDD_EXPLORER_DIALOG) ? dlg_.get() : nullptr;
+    }
+
     int gdiBaseline_ = 0;
+    std::unique_ptr<CExplorerDlg> dlg_;
+
+private:
+    bool madeMain_ = false;
 };
 
 } // namespace testsupport

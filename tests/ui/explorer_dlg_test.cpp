@@ -61,10 +61,7 @@ class ExplorerDlgTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        g_lastDisplayDepth = -1;
-        dlg_ = std::make_unique<CExplorerDlg>();
-        theApp.m_pMainWnd = dlg_.get();
-        ASSERT_TRUE(dlg_->Create(IDD_EXPLORER_DIALOG));
+        ASSERT_TRUE(CreateMainDialog());
         // Moved clear of the screen's edges, so that drags may leave it on
         // every side.
         RECT wr{};
@@ -75,7 +72,6 @@ protected:
     }
     void TearDown() override {
         SetRenderCheckpointHook(nullptr);
-        dlg_.reset();
         ProgramTest::TearDown();
     }
 
@@ -129,7 +125,6 @@ protected:
 
     std::ostringstream out_;
     platform::script::Driver driver_{out_};
-    std::unique_ptr<CExplorerDlg> dlg_;
     int generationAfterInit_ = 0;
 };
 
