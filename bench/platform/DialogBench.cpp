@@ -7,7 +7,10 @@
 // bytes in the same run (x_memcpy: wall time over memcpy's; x_memcpy_cpu:
 // thread CPU time over memcpy's). BM_MouseMoveUnpainted: one injected mouse
 // move over a push button, routed and dispatched (hit test, WM_SETCURSOR,
-// WM_MOUSEMOVE), which paints nothing. BM_Encode8: one colour encoded for
+// WM_MOUSEMOVE), which paints nothing. BM_DepthChange: the gallery dialog's
+// surface converted to 8 bits per pixel and back (two SetDepth calls, no
+// repaint), the picture a window shows until it has painted again.
+// BM_Encode8: one colour encoded for
 // an 8-bit target (a 1 x 1 FillSolidRect), the matcher cached per palette
 // state; BM_Encode8MatcherRebuilt: what each such call cost while the
 // matcher was built afresh for every colour.
@@ -89,6 +92,25 @@ void BM_MouseMoveUnpainted(benchmark::State& state) {
     DestroyWindow(dlg);
 }
 BENCHMARK(BM_MouseMoveUnpainted);
+
+void BM_DepthChange(benchmark::State& state) {
+    HWND dlg = testsupport::MakeGallery();
+    if (!dlg) {
+        state.SkipWithError("no gallery dialog");
+        return;
+    }
+    platform::PumpUntilIdle();
+    for (auto _ : state) {
+        platform::display::SetDepth(8);
+        platform::display::SetDepth(32);
+    }
+    RECT rc{};
+    GetWindowRect(dlg, &rc);
+    state.counters["pixels"] = double(rc.right - rc.left) * (rc.bottom - rc.top);
+    DestroyWindow(dlg);
+    platform::PumpUntilIdle();
+}
+BENCHMARK(BM_DepthChange)->Unit(benchmark::kMicrosecond);
 
 // A memory context on a 1 x 1 bitmap at 8 bits per pixel.
 struct Pixel8 {

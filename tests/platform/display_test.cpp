@@ -98,6 +98,43 @@ TEST_F(Display, ADepthChangeRemakesSurfacesAndRepaintsEveryWindow) {
     EXPECT_EQ(Shown(child, 1, 1), 0x08FF08u);
 }
 
+// Until windows repaint, a depth change shows the old picture converted
+// pixel by pixel; 4096 distinct colours, so repeated and colliding colours
+// must each convert as themselves.
+TEST_F(Display, ADepthChangeConvertsThePictureBeforeAnyRepaint) {
+    HWND top = MakeTop(0, 0, 64, 64);
+    platform::PumpUntilIdle(2000);
+    auto colourAt = [](int x, int y) {
+        return RGB((x * 4) & 0xFF, (y * 4) & 0xFF, ((x + y) * 37) & 0xFF);
+    };
+    HDC dc = GetDC(top);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            SetPixel(dc, x, y, colourAt(x, y));
+    ReleaseDC(top, dc);
+
+    display::SetDepth(15);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            COLORREF c = colourAt(x, y);
+            COLORREF want = display::DecodePixel(display::PixelFormat::Rgb555,
+                                                  display::EncodePixel(display::PixelFormat::Rgb555, c));
+            ASSERT_EQ(Shown(top, x, y), (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want))
+                << x << "," << y;
+        }
+    display::SetDepth(8);
+    const display::SystemPalette sys = display::CurrentSystemPalette();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            COLORREF c = display::DecodePixel(display::PixelFormat::Rgb555,
+                                              display::EncodePixel(display::PixelFormat::Rgb555,
+                                                                   colourAt(x, y)));
+            COLORREF want = sys.entry[display::NearestSystemIndex(c)];
+            ASSERT_EQ(Shown(top, x, y), (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want))
+                << x << "," << y;
+        }
+}
+
 TEST_F(Display, SurfacesFollowTheClientSizeAndCaptureFailsForStaleWindows) {
     HWND top = MakeTop(0, 0, 30, 20);
     {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::display {
 
@@ -156,19 +157,32 @@ void MakeSurface(Surface& s, int width, int height, PixelFormat format) {
 }
 
 // Copies the overlapping part of old into fresh, converting the format.
+// Window pictures repeat few colours, so a small direct-mapped memo of
+// source pixel -> converted pixel skips nearly every palette search.
 void CopyConverted(const Surface& old, const PaletteColors& oldPal, Surface& fresh,
                    const PaletteColors& newPal) {
+    auto convert = [&](std::uint32_t p) {
+        std::uint32_t rgb = old.format == PixelFormat::Indexed8
+                                ? ColorRefToRgb(oldPal.entry[p & 0xFF])
+                                : DirectToRgb(old.format, p);
+        return fresh.format == PixelFormat::Indexed8
+                   ? std::uint32_t(NearestIn(newPal, RgbToColorRef(rgb)))
+                   : RgbToDirect(fresh.format, rgb);
+    };
+    struct Entry {
+        std::uint32_t from = 0, to = 0;
+        bool set = false;
+    };
+    constexpr int kMemoBits = 10;
+    std::vector<Entry> memo(std::size_t(1) << kMemoBits);
     int w = std::min(old.width, fresh.width), h = std::min(old.height, fresh.height);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint32_t p = old.Get(x, y);
-            std::uint32_t rgb = old.format == PixelFormat::Indexed8
-                                    ? ColorRefToRgb(oldPal.entry[p & 0xFF])
-                                    : DirectToRgb(old.format, p);
-            std::uint32_t q = fresh.format == PixelFormat::Indexed8
-                                  ? std::uint32_t(NearestIn(newPal, RgbToColorRef(rgb)))
-                                  : RgbToDirect(fresh.format, rgb);
-            fresh.Set(x, y, q);
+            Entry& e = memo[(p * 2654435761u) >> (32 - kMemoBits)];
+            if (!e.set || e.from != p)
+                e = Entry{p, convert(p), true};
+            fresh.Set(x, y, e.to);
         }
 }
 
