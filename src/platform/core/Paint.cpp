@@ -156,11 +156,42 @@ bool GetClientPlacement(HWND hwnd, ClientPlacement* out, bool whole) {
     WindowRec* w = LiveWindow(hwnd);
     if (!w || !out)
         return false;
+    // One walk up the chain, the window first and its top-level window last,
+    // each with its client origin's offset in its parent. Every drawing call
+    // asks this, so the list is kept between calls (the mutex guards it).
+    struct Link {
+        const WindowRec* rec;
+        long long dx, dy;
+    };
+    static std::vector<Link> chain;
+    chain.clear();
+    HWND root = hwnd;
+    bool visible = true;
+    for (const WindowRec* c = w; c;) {
+        RECT in = NonClientInsets(*c);
+        chain.push_back(Link{c, (long long)c->rect.left + in.left, (long long)c->rect.top + in.top});
+        visible = visible && (c->style & WS_VISIBLE);
+        if (IsTopLevel(*c))
+            break;
+        root = c->parent;
+        c = LiveWindow(root);
+    }
+    if (!IsTopLevel(*chain.back().rec))
+        return false; // an ancestor is gone
+    // A client origin on the screen, clamped at each step from chain[k] up,
+    // exactly as ClientOriginOnScreen folds it.
+    auto originOf = [](std::size_t k) {
+        long long x = 0, y = 0;
+        for (std::size_t j = k; j < chain.size(); ++j) {
+            x = ClampCoord(x + chain[j].dx);
+            y = ClampCoord(y + chain[j].dy);
+        }
+        return POINT{LONG(x), LONG(y)};
+    };
     // The surface holds the root's whole window rectangle.
-    HWND root = RootOf(hwnd);
-    WindowRec* rw = LiveWindow(root);
-    const long long rx = rw->rect.left, ry = rw->rect.top;
-    POINT origin = ClientOriginOnScreen(hwnd);
+    const RECT& rootRect = chain.back().rec->rect;
+    const long long rx = rootRect.left, ry = rootRect.top;
+    POINT origin = originOf(0);
     RECT area = ClientRectOf(*w);
     if (whole) {
         RECT in = NonClientInsets(*w);
@@ -171,19 +202,17 @@ bool GetClientPlacement(HWND hwnd, ClientPlacement* out, bool whole) {
     origin.x = ClampCoord((long long)origin.x - rx);
     origin.y = ClampCoord((long long)origin.y - ry);
     RECT clip{};
-    if (IsVisibleChain(hwnd)) {
+    if (visible) {
         clip = Offset(area, origin.x, origin.y);
-        for (HWND a = IsTopLevel(*w) ? nullptr : w->parent; a;) {
-            WindowRec* aw = LiveWindow(a);
-            POINT o = ClientOriginOnScreen(a);
-            clip = Intersect(clip,
-                             Offset(ClientRectOf(*aw), (long long)o.x - rx, (long long)o.y - ry));
-            a = IsTopLevel(*aw) ? nullptr : aw->parent;
+        for (std::size_t k = 1; k < chain.size(); ++k) {
+            POINT o = originOf(k);
+            clip = Intersect(clip, Offset(ClientRectOf(*chain[k].rec), (long long)o.x - rx,
+                                          (long long)o.y - ry));
         }
     }
     out->client = area;
     out->root = root;
-    out->foreground = root && root == Core().input.active;
+    out->foreground = root == Core().input.active;
     out->origin = origin;
     out->clip = clip;
     return true;
