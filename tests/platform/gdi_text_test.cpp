@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace gdisupport;
 using namespace platform;
@@ -473,7 +474,12 @@ TEST_F(GdiText, PrefixesUnderlineTheirLetterAndDoubleAmpersandsAreLiteral) {
 // --- Drawing ---------------------------------------------------------------------
 
 TEST_F(GdiText, BoldShowsAndUnderlineAndStrikeOutSpanTheText) {
-    auto inkOf = [](LONG weight, BYTE underline, BYTE strikeOut, RECT* box) {
+    struct Ink {
+        int total = 0;
+        std::vector<int> rows;     // inked pixels per row
+        std::vector<int> fullRows; // rows inked in every column of the advance
+    };
+    auto inkOf = [](LONG weight, BYTE underline, BYTE strikeOut) {
         TextCanvas c(120, 20);
         LOGFONT lf;
         lf.lfWeight = weight;
@@ -482,33 +488,41 @@ TEST_F(GdiText, BoldShowsAndUnderlineAndStrikeOutSpanTheText) {
         HFONT font = CreateFontIndirect(&lf);
         HGDIOBJ old = SelectObject(c.dc, font);
         TextOut(c.dc, 2, 2, "Adjust Properties", 17);
-        int ink = 0;
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x)
-                ink += c.At(x, y) == kWhite;
-        // Rows with ink in every column of the text's advance.
         const int width = Extent(c.dc, "Adjust Properties").cx;
-        int fullRows = 0;
+        Ink ink;
         for (int y = 0; y < c.h; ++y) {
+            int n = 0;
             bool full = true;
-            for (int x = 2; x < 2 + width && full; ++x)
-                full = c.At(x, y) == kWhite;
-            fullRows += full;
+            for (int x = 0; x < c.w; ++x) {
+                bool on = c.At(x, y) == kWhite;
+                n += on;
+                if (x >= 2 && x < 2 + width)
+                    full = full && on;
+            }
+            ink.total += n;
+            ink.rows.push_back(n);
+            if (full)
+                ink.fullRows.push_back(y);
         }
-        *box = RECT{0, 0, width, fullRows};
         SelectObject(c.dc, old);
         DeleteObject(font);
         return ink;
     };
-    RECT plain, bold, lined;
-    const int regular = inkOf(FW_NORMAL, 0, 0, &plain);
+    const Ink plain = inkOf(FW_NORMAL, 0, 0);
+    EXPECT_TRUE(plain.fullRows.empty());
     // Strokes of bold text are visibly heavier, not just spaced wider.
-    EXPECT_GT(inkOf(FW_BOLD, 0, 0, &bold), regular * 13 / 10);
-    EXPECT_EQ(plain.bottom, 0);
-    EXPECT_GE(inkOf(FW_NORMAL, 1, 0, &lined), regular + lined.right);
-    EXPECT_EQ(lined.bottom, 1) << "one underline row across the whole text";
-    inkOf(FW_NORMAL, 1, 1, &lined);
-    EXPECT_EQ(lined.bottom, 2) << "underline and strike-out";
+    EXPECT_GT(inkOf(FW_BOLD, 0, 0).total, plain.total * 13 / 10);
+    // One underline row across the whole text; the letters are untouched
+    // (the row may run through descenders, which it then covers).
+    const Ink lined = inkOf(FW_NORMAL, 1, 0);
+    ASSERT_EQ(lined.fullRows.size(), 1u) << "one underline row across the whole text";
+    for (int y = 0; y < int(lined.rows.size()); ++y)
+        if (y != lined.fullRows[0])
+            EXPECT_EQ(lined.rows[y], plain.rows[y]) << "row " << y;
+    const Ink both = inkOf(FW_NORMAL, 1, 1);
+    EXPECT_EQ(both.fullRows.size(), 2u) << "underline and strike-out";
+    if (both.fullRows.size() == 2u)
+        EXPECT_LT(both.fullRows[0], lined.fullRows[0]) << "the strike-out runs above the underline";
 }
 
 TEST_F(GdiText, DrawingStaysInsideTheRectangleAndTheClip) {

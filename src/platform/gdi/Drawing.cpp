@@ -596,8 +596,8 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
     const RECT r = *rc;
     return Draw(hdc, [&](DcObj&, Target& t) -> std::optional<RECT> {
         const RECT area = Offset(r, t.origin.x, t.origin.y);
-        const RECT reach = Intersect(area, t.clip);
-        if (IsEmpty(area) || IsEmpty(reach))
+        const RECT reach = Intersect(area, t.clip); // empty whenever area is
+        if (IsEmpty(reach))
             return RECT{};
         // The dots keep their places whatever part the clip leaves.
         const long long parity = (long long)t.origin.x + t.origin.y;
