@@ -516,13 +516,16 @@ TEST_F(GdiText, BoldShowsAndUnderlineAndStrikeOutSpanTheText) {
     // (the row may run through descenders, which it then covers).
     const Ink lined = inkOf(FW_NORMAL, 1, 0);
     ASSERT_EQ(lined.fullRows.size(), 1u) << "one underline row across the whole text";
-    for (int y = 0; y < int(lined.rows.size()); ++y)
-        if (y != lined.fullRows[0])
+    for (int y = 0; y < int(lined.rows.size()); ++y) {
+        if (y != lined.fullRows[0]) {
             EXPECT_EQ(lined.rows[y], plain.rows[y]) << "row " << y;
+        }
+    }
     const Ink both = inkOf(FW_NORMAL, 1, 1);
     EXPECT_EQ(both.fullRows.size(), 2u) << "underline and strike-out";
-    if (both.fullRows.size() == 2u)
+    if (both.fullRows.size() == 2u) {
         EXPECT_LT(both.fullRows[0], lined.fullRows[0]) << "the strike-out runs above the underline";
+    }
 }
 
 TEST_F(GdiText, DrawingStaysInsideTheRectangleAndTheClip) {
