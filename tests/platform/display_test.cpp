@@ -99,23 +99,24 @@ TEST_F(Display, ADepthChangeRemakesSurfacesAndRepaintsEveryWindow) {
 }
 
 // Until windows repaint, a depth change shows the old picture converted
-// pixel by pixel; 4096 distinct colours, so repeated and colliding colours
-// must each convert as themselves.
+// pixel by pixel; 4096 distinct colours, each drawn as a run of two pixels,
+// so repeated, running and colliding colours must each convert as themselves.
 TEST_F(Display, ADepthChangeConvertsThePictureBeforeAnyRepaint) {
-    HWND top = MakeTop(0, 0, 64, 64);
+    HWND top = MakeTop(0, 0, 128, 64);
     platform::PumpUntilIdle(2000);
     auto colourAt = [](int x, int y) {
+        x /= 2;
         return RGB((x * 4) & 0xFF, (y * 4) & 0xFF, ((x + y) * 37) & 0xFF);
     };
     HDC dc = GetDC(top);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
+        for (int x = 0; x < 128; ++x)
             SetPixel(dc, x, y, colourAt(x, y));
     ReleaseDC(top, dc);
 
     display::SetDepth(15);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
+        for (int x = 0; x < 128; ++x) {
             COLORREF c = colourAt(x, y);
             COLORREF want = display::DecodePixel(display::PixelFormat::Rgb555,
                                                   display::EncodePixel(display::PixelFormat::Rgb555, c));
@@ -125,7 +126,7 @@ TEST_F(Display, ADepthChangeConvertsThePictureBeforeAnyRepaint) {
     display::SetDepth(8);
     const display::SystemPalette sys = display::CurrentSystemPalette();
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
+        for (int x = 0; x < 128; ++x) {
             COLORREF c = display::DecodePixel(display::PixelFormat::Rgb555,
                                               display::EncodePixel(display::PixelFormat::Rgb555,
                                                                    colourAt(x, y)));

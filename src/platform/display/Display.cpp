@@ -157,17 +157,20 @@ void MakeSurface(Surface& s, int width, int height, PixelFormat format) {
 }
 
 // Copies the overlapping part of old into fresh, converting the format.
-// Window pictures repeat few colours, so a small direct-mapped memo of
-// source pixel -> converted pixel skips nearly every palette search.
+// Window pictures repeat few colours, mostly in runs: the previous pixel's
+// result is reused along a run, and a small direct-mapped memo of source
+// pixel -> converted pixel skips nearly every palette search otherwise.
+// Rows are walked with pointers; both surfaces are known to cover w x h.
 void CopyConverted(const Surface& old, const PaletteColors& oldPal, Surface& fresh,
                    const PaletteColors& newPal) {
     auto convert = [&](std::uint32_t p) {
         std::uint32_t rgb = old.format == PixelFormat::Indexed8
                                 ? ColorRefToRgb(oldPal.entry[p & 0xFF])
                                 : DirectToRgb(old.format, p);
-        return fresh.format == PixelFormat::Indexed8
-                   ? std::uint32_t(NearestIn(newPal, RgbToColorRef(rgb)))
-                   : RgbToDirect(fresh.format, rgb);
+        return (fresh.format == PixelFormat::Indexed8
+                    ? std::uint32_t(NearestIn(newPal, RgbToColorRef(rgb)))
+                    : RgbToDirect(fresh.format, rgb)) &
+               PixelMask(fresh.format);
     };
     struct Entry {
         std::uint32_t from = 0, to = 0;
@@ -175,15 +178,23 @@ void CopyConverted(const Surface& old, const PaletteColors& oldPal, Surface& fre
     };
     constexpr int kMemoBits = 10;
     std::vector<Entry> memo(std::size_t(1) << kMemoBits);
-    int w = std::min(old.width, fresh.width), h = std::min(old.height, fresh.height);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t p = old.Get(x, y);
-            Entry& e = memo[(p * 2654435761u) >> (32 - kMemoBits)];
-            if (!e.set || e.from != p)
-                e = Entry{p, convert(p), true};
-            fresh.Set(x, y, e.to);
+    const int w = std::min(old.width, fresh.width), h = std::min(old.height, fresh.height);
+    const int inBytes = BytesPerPixel(old.format), outBytes = BytesPerPixel(fresh.format);
+    Entry last;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = old.bits.data() + std::size_t(y) * old.stride;
+        std::uint8_t* out = fresh.bits.data() + std::size_t(y) * fresh.stride;
+        for (int x = 0; x < w; ++x, in += inBytes, out += outBytes) {
+            std::uint32_t p = LoadPixel(old.format, in);
+            if (!last.set || last.from != p) {
+                Entry& e = memo[(p * 2654435761u) >> (32 - kMemoBits)];
+                if (!e.set || e.from != p)
+                    e = Entry{p, convert(p), true};
+                last = e;
+            }
+            StorePixel(fresh.format, out, last.to);
         }
+    }
 }
 
 } // namespace
