@@ -21,3 +21,27 @@ tintara_install_deps() {
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# The libFuzzer targets: each builds as fuzz_NAME and has its seed inputs in
+# fuzz/corpus/NAME.
+TINTARA_FUZZ_TARGETS=(models script render text dialog driver)
+
+tintara_have_clang() {
+  command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1
+}
+
+# Configures the fuzz build in DIR: clang, libFuzzer, ASan+UBSan.
+tintara_configure_fuzz() { # DIR
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTINTARA_FUZZ=ON -DTINTARA_SANITIZE=address,undefined >/dev/null
+}
+
+# Exports the options every fuzzer runs with: stop at the first report, check
+# leaks, and pass over the font library's process-lifetime allocations. Call
+# it in the subshell that starts the fuzzer.
+tintara_fuzz_sanitizers() { # REPO_ROOT
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+  export LSAN_OPTIONS=suppressions=$1/fuzz/lsan.supp
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+}
