@@ -169,7 +169,8 @@ public:
         int down = internal::LeftButtonState(window);
         if (down == 0)
             return false;
-        moveWatch_ = window;
+        if (down == 1)
+            moveWatch_ = window;
         return true;
     }
     HWND HwndOf(SDL_Window* window) const {
@@ -974,6 +975,11 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The platform draws every frame itself: Wayland windows are plain
+    // xdg-shell toplevels, without a decoration library in between (SDL
+    // 2.26 with libdecor crashes in a frame callback after a window is
+    // destroyed).
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
