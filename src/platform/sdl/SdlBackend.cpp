@@ -32,6 +32,7 @@ namespace di = platform::display::internal;
 
 constexpr int kWheelDelta = 120;
 constexpr int kMoveWatchMs = 20;
+constexpr int kWaylandCheckMs = 250;
 
 // Floor division, for mouse coordinates left of or above a captured window.
 int FloorDiv(int a, int b) {
@@ -88,8 +89,8 @@ struct BoxRequest {
 
 class SdlBackend final : public display::Backend {
 public:
-    SdlBackend(int scale, Uint32 wakeType, bool inlayPopups)
-        : scale_(scale), wakeType_(wakeType), inlayPopups_(inlayPopups),
+    SdlBackend(int scale, Uint32 wakeType, bool wayland)
+        : scale_(scale), wakeType_(wakeType), wayland_(wayland),
           uiThread_(std::this_thread::get_id()) {}
 
     // Called before the window has had its first message: it is looked at
@@ -228,7 +229,7 @@ private:
 
     const int scale_;
     const Uint32 wakeType_;
-    const bool inlayPopups_;
+    const bool wayland_;
     const std::thread::id uiThread_;
     std::atomic<bool> wakePending_{false};
 
@@ -263,7 +264,7 @@ void SdlBackend::Sync(HWND hwnd) {
     bool iconic = IsIconic(hwnd) != FALSE;
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
     bool popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
-    if (popup && inlayPopups_) {
+    if (popup && wayland_) {
         SyncInlaid(hwnd, r);
         return;
     }
@@ -807,6 +808,11 @@ bool SdlBackend::WaitForEvents(int timeoutMs) {
     // While the window manager may be moving a window, the button is watched.
     if (moveWatch_ && (timeoutMs < 0 || timeoutMs > kMoveWatchMs))
         timeoutMs = kMoveWatchMs;
+    // SDL 2.26 waiting without limit on a Wayland connection that has hung
+    // up goes round inside SDL_WaitEvent for ever: the wait is bounded, so
+    // that CheckDisplay sees the loss.
+    if (wayland_ && (timeoutMs < 0 || timeoutMs > kWaylandCheckMs))
+        timeoutMs = kWaylandCheckMs;
     if (timeoutMs != 0) {
         int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
         if (got) {
@@ -994,7 +1000,7 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
     // Wayland lets no program place its popups where it likes except as
     // popups of a surface, which SDL2 cannot make at a chosen place: menus
     // and lists are drawn inside the window they open over.
-    const bool inlay = driver && std::strcmp(driver, "wayland") == 0;
+    const bool wayland = driver && std::strcmp(driver, "wayland") == 0;
     Uint32 wakeType = SDL_RegisterEvents(1);
     if (wakeType == Uint32(-1)) {
         if (error)
@@ -1011,7 +1017,7 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         display::SetScreenSize(SIZE{usable.w / scale, usable.h / scale});
-    auto backend = std::make_unique<SdlBackend>(scale, wakeType, inlay);
+    auto backend = std::make_unique<SdlBackend>(scale, wakeType, wayland);
     g_backend = backend.get();
     display::InstallBackend(std::move(backend));
     return true;
