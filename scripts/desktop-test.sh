@@ -172,6 +172,30 @@ read -r nx ny _ _ <<<"$(geometry "$win")"
 [ "$nx $ny" = "$mx $my" ] || fail "a caption click moved the window from $mx,$my to $nx,$ny"
 say "a quick caption click leaves the window at $mx,$my"
 
+# A real drag on the caption moves the window (the window manager's move).
+xdotool mousemove $((mx + mw / 2)) $((my + 10)) mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove $((mx + mw / 2 + step * 10)) $((my + 10 + step * 5))
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.5
+read -r nx ny _ _ <<<"$(geometry "$win")"
+[ "$nx $ny" != "$mx $my" ] || fail "a drag on the caption did not move the window"
+say "a drag on the caption moves the window to $nx,$ny"
+mx=$nx my=$ny ox=$((mx + 3)) oy=$((my + 22))
+
+# The sphere hides while the main window is minimised and comes back with it.
+xdotool mousemove $((mx + mw - 5 - 16 - 2 - 8)) $((my + 5 + 7)) click 1
+until_true gone "$sphere" || fail "the sphere stayed on screen with the main window minimised"
+until_true gone "$main" || fail "the minimise box did not minimise the main window"
+xdotool windowactivate "$win"
+until_true shown "$main" || fail "the main window did not come back"
+until_true shown "$sphere" || fail "the sphere did not come back with the main window"
+swin=$(visible "$sphere")
+[ "$(transient_for "$swin")" = "$(hex "$win")" ] || fail "the sphere came back without WM_TRANSIENT_FOR"
+say "the sphere hides with the minimised main window and comes back with it"
+
 # The About box from the system menu: transient for the main window and
 # centred over it.
 # (Openbox keeps Alt+Space for its own window menu: the caption icon opens

@@ -69,7 +69,8 @@ struct Shown {
     Uint32 id = 0;
     RECT rect{}; // the platform's window rectangle the SDL window was placed for
     bool popup = false;
-    bool minimized = false;
+    bool minimized = false; // as the window system shows it
+    bool iconic = false;    // as the platform last said (its owned windows follow)
     std::string title;
     HICON icon = nullptr;
     // Where a window system has no popups the program can place (Wayland),
@@ -288,6 +289,7 @@ void SdlBackend::Sync(HWND hwnd) {
         SDL_GetWindowSurface(s.window);
         s.id = SDL_GetWindowID(s.window);
         s.rect = r;
+        s.iconic = iconic;
         s.title = title;
         if (!s.popup)
             SDL_SetWindowHitTest(s.window, &SdlBackend::HitTest, this);
@@ -322,6 +324,9 @@ void SdlBackend::Sync(HWND hwnd) {
             SDL_MinimizeWindow(s.window);
         else
             SDL_RestoreWindow(s.window);
+    }
+    if (iconic != s.iconic) {
+        s.iconic = iconic;
         SyncOwned(hwnd);
     }
     if (!iconic && !SameRect(r, s.rect)) {
