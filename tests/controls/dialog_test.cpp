@@ -819,7 +819,9 @@ TEST_F(DialogTest, CtrlTabSwitchesTabsTable) {
 TEST_F(DialogTest, UnplacedDialogsAreCentred) {
     DialogTemplate t = tmpl_;
     t.x = t.y = 0;
-    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    auto centre = [](const RECT& r) {
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
     HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, TestProc, 0);
     ASSERT_NE(dlg, nullptr);
     RECT wr;

@@ -327,7 +327,6 @@ TEST_F(NonClient, CaptionColourFollowsActivationAtEveryDepth) {
     }
 }
 
-
 // "Move" from the system menu: each arrow key moves the window 8 pixels,
 // Enter or a click keeps the place, Escape puts the window back; the keys go
 // no further.

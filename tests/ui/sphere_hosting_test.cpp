@@ -193,7 +193,6 @@ TEST_F(SphereHostingTest, ExitWithTheSphereOpenEndsCleanly) {
     EXPECT_EQ(afx::PermanentWindowCount(), 0u);
 }
 
-
 // However the sphere dialog is closed, the focus comes back to "Show
 // Sphere", which is enabled again by then: one Enter opens the sphere again.
 TEST_F(SphereHostingTest, FocusReturnsToShowSphereWhenTheSphereCloses) {
@@ -240,10 +239,8 @@ TEST_F(SphereHostingTest, CtrlTabSwitchesTheModelTab) {
         int selection;
         const char* label;
     } steps[] = {
-        {"key ctrl+tab", 1, "C -  &Cyan"},
-        {"key ctrl+pagedown", 2, nullptr},
-        {"key ctrl+shift+tab", 1, "C -  &Cyan"},
-        {"key ctrl+pageup", 0, "R -  &Red"},
+        {"key ctrl+tab", 1, "C -  &Cyan"},       {"key ctrl+pagedown", 2, nullptr},
+        {"key ctrl+shift+tab", 1, "C -  &Cyan"}, {"key ctrl+pageup", 0, "R -  &Red"},
         {"key ctrl+shift+tab", 9, nullptr},
     };
     for (const auto& step : steps) {

@@ -28,7 +28,7 @@ struct DialogState {
     // hidden at that moment), the control that took it instead; the saved
     // one gets it as soon as it can, unless the focus has moved on since.
     HWND standIn = nullptr;
-    int defId = 0;             // 0: none set; DM_GETDEFID then looks for BS_DEFPUSHBUTTON
+    int defId = 0; // 0: none set; DM_GETDEFID then looks for BS_DEFPUSHBUTTON
     HFONT font = nullptr;
     bool ownsFont = false;
 };

@@ -115,8 +115,7 @@ public:
         if (!OnUi())
             return;
         auto it = shown_.find(hwnd);
-        if (it != shown_.end() && it->second.window && !it->second.popup &&
-            !it->second.minimized)
+        if (it != shown_.end() && it->second.window && !it->second.popup && !it->second.minimized)
             SDL_RaiseWindow(it->second.window);
     }
     void SurfaceUpdated(HWND root, const RECT& dirty) override {
@@ -537,8 +536,7 @@ void SdlBackend::PresentOne(HWND hwnd, Shown& s, RECT d) {
         RECT at = Offset(p.rect, -s.rect.left, -s.rect.top);
         RECT part = Intersect(d, at);
         if (!Empty(part))
-            Blit(out, h, Offset(part, -at.left, -at.top), at.left, at.top,
-                 palette);
+            Blit(out, h, Offset(part, -at.left, -at.top), at.left, at.top, palette);
     }
     if (SDL_MUSTLOCK(out))
         SDL_UnlockSurface(out);
