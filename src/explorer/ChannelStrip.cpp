@@ -198,9 +198,9 @@ void CChannelStrip::OnKillFocus(CWnd* pNewWnd) {
 }
 
 UINT CChannelStrip::OnGetDlgCode() {
-    // The arrows move the pointers; the strip is no push button to the
-    // dialog manager, so Enter stays with the default button.
-    return DLGC_WANTARROWS;
+    // The arrows move the pointers; otherwise the control stays the push button
+    // it took over, which Enter presses while it has the focus.
+    return CButton::OnGetDlgCode() | DLGC_WANTARROWS;
 }
 
 void CChannelStrip::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

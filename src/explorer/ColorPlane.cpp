@@ -165,9 +165,9 @@ void CColorPlane::OnKillFocus(CWnd* pNewWnd) {
 }
 
 UINT CColorPlane::OnGetDlgCode() {
-    // The arrows move the ring; the plane is no push button to the dialog
-    // manager, so Enter stays with the default button.
-    return DLGC_WANTARROWS;
+    // The arrows move the ring; otherwise the control stays the push button
+    // it took over, which Enter presses while it has the focus.
+    return CButton::OnGetDlgCode() | DLGC_WANTARROWS;
 }
 
 void CColorPlane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -393,7 +393,7 @@ TEST_F(ExplorerTest, PlaneKeysStepTheRingAndStopAtTheEdges) {
     Start();
     SetFocus(Plane());
     ASSERT_TRUE(platform::PumpUntilIdle());
-    EXPECT_EQ(SendMessage(Plane(), WM_GETDLGCODE, 0, 0), LRESULT(DLGC_WANTARROWS));
+    EXPECT_TRUE(SendMessage(Plane(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
     constexpr int R = kPlaneW - 1, T = kPlaneH; // right column, top row
     struct Case {
         int x, y; // start
@@ -445,7 +445,7 @@ TEST_F(ExplorerTest, StripKeysStepThePointersAndStopAtTheEnds) {
     Start();
     SetFocus(Strip());
     ASSERT_TRUE(platform::PumpUntilIdle());
-    EXPECT_EQ(SendMessage(Strip(), WM_GETDLGCODE, 0, 0), LRESULT(DLGC_WANTARROWS));
+    EXPECT_TRUE(SendMessage(Strip(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
     constexpr int Top = kStripH - 1;
     struct Case {
         int from;
