@@ -34,16 +34,19 @@ bool ValidUtf8(std::string_view text) {
             return false;
         }
         for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= text.size())
+            if (i + k >= text.size()) {
                 return false;
+            }
             const auto d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80)
+            if ((d & 0xC0) != 0x80) {
                 return false;
+            }
             cp = (cp << 6) | (d & 0x3F);
         }
         const std::uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             return false;
+        }
         i += n + 1;
     }
     return true;

@@ -95,8 +95,14 @@ void BM_PerceptualToColor(benchmark::State& state) {
 BENCHMARK(BM_PerceptualToColor)->DenseRange(0, 3)->ArgName("model");
 
 constexpr std::string_view kCodes[] = {
-    "#00A342", "00a342", "rgb(255, 128, 0)", "hsl(210 64.6% 31.4%)", "rebeccapurple",
-    "lightgoldenrodyellow", "oklch(0.62796 0.25768 29.23)", "lab(54.29 80.8 69.89)",
+    "#00A342",
+    "00a342",
+    "rgb(255, 128, 0)",
+    "hsl(210 64.6% 31.4%)",
+    "rebeccapurple",
+    "lightgoldenrodyellow",
+    "oklch(0.62796 0.25768 29.23)",
+    "lab(54.29 80.8 69.89)",
 };
 
 void BM_ParseColorCode(benchmark::State& state) {

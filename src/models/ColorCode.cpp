@@ -196,33 +196,40 @@ bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 int HexValue(char c) {
-    if (IsDigit(c))
+    if (IsDigit(c)) {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != b[i])
+        if (Lower(a[i]) != b[i]) {
             return false;
+        }
     }
     return true;
 }
 
 const NamedColor* FindName(std::string_view word) {
-    if (word.size() > kLongestName)
+    if (word.size() > kLongestName) {
         return nullptr;
+    }
     char lower[kLongestName];
-    for (std::size_t i = 0; i < word.size(); ++i)
+    for (std::size_t i = 0; i < word.size(); ++i) {
         lower[i] = Lower(word[i]);
+    }
     const std::string_view key(lower, word.size());
     const NamedColor* end = std::end(kNamedColors);
     const NamedColor* it = std::lower_bound(
@@ -282,20 +289,23 @@ private:
     bool AtEnd() const { return pos_ >= s_.size(); }
     char Peek() const { return AtEnd() ? '\0' : s_[pos_]; }
     void SkipBlanks() {
-        while (!AtEnd() && IsBlank(s_[pos_]))
+        while (!AtEnd() && IsBlank(s_[pos_])) {
             ++pos_;
+        }
     }
     std::size_t ScanWhile(bool (*pred)(char)) {
         const std::size_t start = pos_;
-        while (!AtEnd() && pred(s_[pos_]))
+        while (!AtEnd() && pred(s_[pos_])) {
             ++pos_;
+        }
         return start;
     }
     // Nothing but blanks may follow a complete code.
     ColorCodeResult Finish(ColorCodeResult ok) {
         SkipBlanks();
-        if (!AtEnd())
+        if (!AtEnd()) {
             return Failure(pos_, "unexpected text after the colour");
+        }
         return ok;
     }
 
@@ -311,29 +321,34 @@ private:
 
 ColorCodeResult Reader::Parse() {
     SkipBlanks();
-    if (AtEnd())
+    if (AtEnd()) {
         return Failure(0, "empty colour code");
+    }
     if (Peek() == '#') {
         ++pos_;
         const std::size_t start = ScanWhile([](char c) { return IsLetter(c) || IsDigit(c); });
         return ParseHex(start, pos_);
     }
-    if (IsLetter(Peek()) || IsDigit(Peek()))
+    if (IsLetter(Peek()) || IsDigit(Peek())) {
         return ParseWord();
+    }
     return Failure(pos_, "not a colour code");
 }
 
 // Hex digits in s_[start, end): 3, 4, 6 or 8 of them.
 ColorCodeResult Reader::ParseHex(std::size_t start, std::size_t end) {
     for (std::size_t i = start; i < end; ++i) {
-        if (HexValue(s_[i]) < 0)
+        if (HexValue(s_[i]) < 0) {
             return Failure(i, "not a hex digit");
+        }
     }
     const std::size_t n = end - start;
-    if (n > 8)
+    if (n > 8) {
         return Failure(start + 8, "too many hex digits");
-    if (n != 3 && n != 4 && n != 6 && n != 8)
+    }
+    if (n != 3 && n != 4 && n != 6 && n != 8) {
         return Failure(end, "a hex code has 3, 4, 6 or 8 digits");
+    }
     std::uint8_t c[3];
     for (int i = 0; i < 3; ++i) {
         if (n <= 4) {
@@ -358,13 +373,14 @@ ColorCodeResult Reader::ParseWord() {
             Function f;
         };
         static constexpr Name kFunctions[] = {
-            {"rgb", Function::kRgb},     {"rgba", Function::kRgb},   {"hsl", Function::kHsl},
-            {"hsla", Function::kHsl},    {"lab", Function::kLab},    {"lch", Function::kLch},
+            {"rgb", Function::kRgb},     {"rgba", Function::kRgb},    {"hsl", Function::kHsl},
+            {"hsla", Function::kHsl},    {"lab", Function::kLab},     {"lch", Function::kLch},
             {"oklab", Function::kOklab}, {"oklch", Function::kOklch},
         };
         for (const Name& n : kFunctions) {
-            if (EqualsIgnoringCase(word, n.name))
+            if (EqualsIgnoringCase(word, n.name)) {
                 return ParseFunction(n.f);
+            }
         }
         return Failure(start, "unknown colour function");
     }
@@ -374,12 +390,14 @@ ColorCodeResult Reader::ParseWord() {
             const std::uint32_t v = named->rgb;
             return Finish(Success(v >> 16, (v >> 8) & 0xFF, v & 0xFF));
         }
-        if (EqualsIgnoringCase(word, "transparent"))
+        if (EqualsIgnoringCase(word, "transparent")) {
             return Failure(start, "transparent has no colour");
-        const bool allHex = std::all_of(word.begin(), word.end(),
-                                        [](char c) { return HexValue(c) >= 0; });
-        if (!allHex)
+        }
+        const bool allHex =
+            std::all_of(word.begin(), word.end(), [](char c) { return HexValue(c) >= 0; });
+        if (!allHex) {
             return Failure(start, "unknown colour name");
+        }
     }
     return ParseHex(start, end);
 }
@@ -415,12 +433,14 @@ bool Reader::ReadNumber(double* out, ColorCodeResult* error) {
     if (p < s_.size() && (s_[p] == 'e' || s_[p] == 'E')) {
         std::size_t q = p + 1;
         const bool minus = q < s_.size() && s_[q] == '-';
-        if (q < s_.size() && (s_[q] == '+' || s_[q] == '-'))
+        if (q < s_.size() && (s_[q] == '+' || s_[q] == '-')) {
             ++q;
+        }
         if (q < s_.size() && IsDigit(s_[q])) {
             negativeExponent = minus;
-            while (q < s_.size() && IsDigit(s_[q]))
+            while (q < s_.size() && IsDigit(s_[q])) {
                 ++q;
+            }
             p = q;
         }
     }
@@ -457,8 +477,9 @@ bool Reader::ReadValue(Kind kind, Value* out, ColorCodeResult* error) {
         *error = Failure(start, "expected a number");
         return false;
     }
-    if (!ReadNumber(&out->number, error))
+    if (!ReadNumber(&out->number, error)) {
         return false;
+    }
     out->unitAt = pos_;
     out->unit = Unit::kNone;
     if (Peek() == '%') {
@@ -522,8 +543,9 @@ double Degrees(const Value& v) {
         break;
     }
     deg = std::fmod(deg, 360.0);
-    if (deg < 0.0)
+    if (deg < 0.0) {
         deg += 360.0;
+    }
     return deg >= 360.0 ? 0.0 : deg;
 }
 
@@ -578,22 +600,26 @@ ColorCodeResult Reader::ParseFunction(Function f) {
                 SkipBlanks();
             }
         }
-        if (Peek() == ')' || AtEnd())
+        if (Peek() == ')' || AtEnd()) {
             return Failure(pos_, "expected three values");
-        if (!ReadValue(order[i], &v[i], &error))
+        }
+        if (!ReadValue(order[i], &v[i], &error)) {
             return error;
+        }
     }
     SkipBlanks();
     if ((commas && Peek() == ',') || (!commas && Peek() == '/')) {
         ++pos_;
         SkipBlanks();
         Value alpha;
-        if (!ReadValue(Kind::kNumberOrPercent, &alpha, &error))
+        if (!ReadValue(Kind::kNumberOrPercent, &alpha, &error)) {
             return error;
+        }
         SkipBlanks();
     }
-    if (Peek() != ')')
+    if (Peek() != ')') {
         return Failure(pos_, AtEnd() ? "expected ')'" : "expected ')' after the values");
+    }
     ++pos_;
 
     switch (f) {
@@ -643,13 +669,16 @@ ColorCodeResult Reader::ParseFunction(Function f) {
 void AppendNumber(ColorCodeText* t, double x, int decimals) {
     char buffer[32];
     int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
-    if (n <= 0 || n >= int(sizeof buffer))
+    if (n <= 0 || n >= int(sizeof buffer)) {
         return;
+    }
     if (std::memchr(buffer, '.', std::size_t(n))) {
-        while (buffer[n - 1] == '0')
+        while (buffer[n - 1] == '0') {
             --n;
-        if (buffer[n - 1] == '.')
+        }
+        if (buffer[n - 1] == '.') {
             --n;
+        }
     }
     const char* p = buffer;
     if (n == 2 && buffer[0] == '-' && buffer[1] == '0') {
@@ -700,15 +729,17 @@ ColorCodeText FormatHslCode(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     double h = 0.0, s = 0.0;
     if (d > 0.0) {
         s = d / (1.0 - std::fabs(2.0 * l - 1.0));
-        if (hi == rf)
+        if (hi == rf) {
             h = std::fmod((gf - bf) / d + 6.0, 6.0);
-        else if (hi == gf)
+        } else if (hi == gf) {
             h = (bf - rf) / d + 2.0;
-        else
+        } else {
             h = (rf - gf) / d + 4.0;
+        }
         h *= 60.0;
-        if (h >= 359.95) // prints as 360: the same hue as 0
+        if (h >= 359.95) { // prints as 360: the same hue as 0
             h = 0.0;
+        }
     }
     ColorCodeText t;
     Append(&t, "hsl(");
@@ -726,8 +757,9 @@ ColorCodeText FormatOklchCode(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     const PerceptualValues v = PerceptualFromColor(PerceptualModel::kOklch, c);
     const bool neutral = v.v[1] <= kOklchNeutralChroma;
     double h = neutral ? 0.0 : v.v[2];
-    if (h >= 359.995) // prints as 360: the same hue as 0
+    if (h >= 359.995) { // prints as 360: the same hue as 0
         h = 0.0;
+    }
     ColorCodeText t;
     Append(&t, "oklch(");
     AppendNumber(&t, v.v[0], 5);

@@ -120,8 +120,12 @@ TEST(ColorCode, Table) {
         {"\xC3\xA9", nullptr, 0},
         {"#12345\xC3\xA9", nullptr, 6},
         {"#123456\xFF", nullptr, 7},
-        {"r\xE9" "d", nullptr, 0},
-        {"rgb(1\xE2\x80\x89" "2 3)", nullptr, 5},
+        {"r\xE9"
+         "d",
+         nullptr, 0},
+        {"rgb(1\xE2\x80\x89"
+         "2 3)",
+         nullptr, 5},
         {std::string("#FFF\0", 5), nullptr, 4},
     };
     for (const Case& c : cases) {
@@ -176,7 +180,8 @@ TEST(ColorCode, Formats) {
         const char* oklch;
     };
     const Case cases[] = {
-        {255, 0, 0, "#FF0000", "rgb(255, 0, 0)", "hsl(0, 100%, 50%)", "oklch(0.62796 0.25768 29.23)"},
+        {255, 0, 0, "#FF0000", "rgb(255, 0, 0)", "hsl(0, 100%, 50%)",
+         "oklch(0.62796 0.25768 29.23)"},
         {0, 0, 0, "#000000", "rgb(0, 0, 0)", "hsl(0, 0%, 0%)", "oklch(0 0 0)"},
         {255, 255, 255, "#FFFFFF", "rgb(255, 255, 255)", "hsl(0, 0%, 100%)", "oklch(1 0 0)"},
         {128, 128, 128, "#808080", "rgb(128, 128, 128)", "hsl(0, 0%, 50.2%)", "oklch(0.59987 0 0)"},

@@ -38,9 +38,8 @@ TEST_P(PerceptualCube, EveryByteRoundTripsInsideTheGamut) {
         const PackedColor back = ColorFromLinear(linear);
         if (back != c || !InSrgbGamut(linear)) {
             if (++failures <= 10) {
-                ADD_FAILURE() << "colour " << std::hex << c << " came back as " << back
-                              << std::dec << " linear " << linear.r << " " << linear.g << " "
-                              << linear.b;
+                ADD_FAILURE() << "colour " << std::hex << c << " came back as " << back << std::dec
+                              << " linear " << linear.r << " " << linear.g << " " << linear.b;
             }
         }
     }

@@ -150,8 +150,8 @@ TEST(Perceptual, GamutAtTheCubesFaces) {
     // whole cube is checked in the round-trip sweep).
     for (int i = 0; i < 256; i += 5) {
         for (int j = 0; j < 256; j += 5) {
-            const PackedColor faces[] = {Rgb(0, i, j), Rgb(255, i, j), Rgb(i, 0, j),
-                                         Rgb(i, 255, j), Rgb(i, j, 0),  Rgb(i, j, 255)};
+            const PackedColor faces[] = {Rgb(0, i, j),   Rgb(255, i, j), Rgb(i, 0, j),
+                                         Rgb(i, 255, j), Rgb(i, j, 0),   Rgb(i, j, 255)};
             for (PackedColor c : faces) {
                 for (M m : models) {
                     ASSERT_TRUE(PerceptualInGamut(m, PerceptualFromColor(m, c)))
