@@ -8,7 +8,24 @@
 #include "models/ColorCode.h"
 #include "models/Perceptual.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TINTARA_MODELS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(undefined_behavior_sanitizer)
+#define TINTARA_MODELS_SANITIZED 1
+#endif
+#endif
+
 namespace {
+
+// Steps through the cube for the read-back test (odd: every byte value
+// appears in every channel); sanitizer builds take larger ones.
+#ifdef TINTARA_MODELS_SANITIZED
+constexpr std::uint32_t kStride = 127;
+#else
+constexpr std::uint32_t kStride = 7;
+#endif
 
 std::string Hex(const ColorCodeResult& r) {
     return std::string(FormatColorCode(r.r, r.g, r.b).View());
@@ -198,16 +215,16 @@ TEST(ColorCode, Formats) {
     }
 }
 
-// What the formatters write reads back as the same bytes: every colour for
-// every seventh colour for the hex and rgb() codes, every 427th for hsl()
-// and oklch() (odd strides: every byte value appears in every channel).
+// What the formatters write reads back as the same bytes: every kStride-th
+// colour for the hex and rgb() codes, every 61st of those for hsl() and
+// oklch().
 TEST(ColorCode, FormatsReadBack) {
     std::uint64_t failures = 0;
-    for (std::uint32_t c = 0; c < (1u << 24); c += 7) {
+    for (std::uint32_t c = 0; c < (1u << 24); c += kStride) {
         const std::uint8_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = c >> 16;
         ColorCodeText texts[4] = {FormatColorCode(r, g, b), FormatRgbCode(r, g, b), {}, {}};
         int n = 2;
-        if (c % 61 == 0) { // every 427th colour
+        if (c % 61 == 0) {
             texts[n++] = FormatHslCode(r, g, b);
             texts[n++] = FormatOklchCode(r, g, b);
         }
