@@ -81,8 +81,7 @@ void CChannelStrip::OnPaint() {
         dc.FillSolidRect(&image, 0);
     }
     if (::GetFocus() == m_hWnd)
-        platform::controls::ClassicPainter::FocusRect(dc.GetSafeHdc(),
-                                                      CRect(11, 5, W - 11, H - 5));
+        platform::controls::ClassicPainter::FocusRect(dc.GetSafeHdc(), CRect(11, 5, W - 11, H - 5));
 }
 
 void CChannelStrip::DrawPointers(CDC* dc, int L, int R, int Y, int T, int N) {

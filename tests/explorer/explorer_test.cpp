@@ -402,25 +402,39 @@ TEST_F(ExplorerTest, PlaneKeysStepTheRingAndStopAtTheEdges) {
         int mx, my; // after
     };
     const Case cases[] = {
-        {100, 200, VK_LEFT, false, 99, 200},  {100, 200, VK_LEFT, true, 90, 200},
-        {100, 200, VK_RIGHT, false, 101, 200}, {100, 200, VK_RIGHT, true, 110, 200},
-        {100, 200, VK_UP, false, 100, 201},   {100, 200, VK_UP, true, 100, 210},
-        {100, 200, VK_DOWN, false, 100, 199}, {100, 200, VK_DOWN, true, 100, 190},
-        {100, 200, VK_PRIOR, false, 100, 210}, {100, 200, VK_NEXT, false, 100, 190},
-        {100, 200, VK_PRIOR, true, 100, 210}, {100, 200, VK_HOME, false, 0, 200},
-        {100, 200, VK_END, false, R, 200},    {100, 200, VK_HOME, true, 0, 200},
+        {100, 200, VK_LEFT, false, 99, 200},
+        {100, 200, VK_LEFT, true, 90, 200},
+        {100, 200, VK_RIGHT, false, 101, 200},
+        {100, 200, VK_RIGHT, true, 110, 200},
+        {100, 200, VK_UP, false, 100, 201},
+        {100, 200, VK_UP, true, 100, 210},
+        {100, 200, VK_DOWN, false, 100, 199},
+        {100, 200, VK_DOWN, true, 100, 190},
+        {100, 200, VK_PRIOR, false, 100, 210},
+        {100, 200, VK_NEXT, false, 100, 190},
+        {100, 200, VK_PRIOR, true, 100, 210},
+        {100, 200, VK_HOME, false, 0, 200},
+        {100, 200, VK_END, false, R, 200},
+        {100, 200, VK_HOME, true, 0, 200},
         // At the edges: clamped, or no move at all.
-        {0, 1, VK_LEFT, false, 0, 1},         {0, 1, VK_DOWN, false, 0, 1},
-        {0, 1, VK_HOME, false, 0, 1},         {0, 1, VK_NEXT, false, 0, 1},
-        {5, 4, VK_LEFT, true, 0, 4},          {5, 4, VK_DOWN, true, 5, 1},
-        {5, 4, VK_NEXT, false, 5, 1},         {R, T, VK_RIGHT, true, R, T},
-        {R, T, VK_UP, false, R, T},           {R, T, VK_END, false, R, T},
-        {R - 3, T - 2, VK_RIGHT, true, R, T - 2}, {R - 3, T - 2, VK_PRIOR, false, R - 3, T},
-        {R, T, VK_LEFT, false, R - 1, T},     {R, T, VK_DOWN, false, R, T - 1},
+        {0, 1, VK_LEFT, false, 0, 1},
+        {0, 1, VK_DOWN, false, 0, 1},
+        {0, 1, VK_HOME, false, 0, 1},
+        {0, 1, VK_NEXT, false, 0, 1},
+        {5, 4, VK_LEFT, true, 0, 4},
+        {5, 4, VK_DOWN, true, 5, 1},
+        {5, 4, VK_NEXT, false, 5, 1},
+        {R, T, VK_RIGHT, true, R, T},
+        {R, T, VK_UP, false, R, T},
+        {R, T, VK_END, false, R, T},
+        {R - 3, T - 2, VK_RIGHT, true, R, T - 2},
+        {R - 3, T - 2, VK_PRIOR, false, R - 3, T},
+        {R, T, VK_LEFT, false, R - 1, T},
+        {R, T, VK_DOWN, false, R, T - 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " key " << c.key
-                                        << (c.shift ? " with Shift" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.x << ", " << c.y << " key " << c.key << (c.shift ? " with Shift" : ""));
         explorer_->m_plane.TrackTo(1 + c.x, 415 - c.y);
         ASSERT_TRUE(platform::PumpUntilIdle());
         ASSERT_EQ(explorer_->m_plane.m_x, c.x);
@@ -454,17 +468,29 @@ TEST_F(ExplorerTest, StripKeysStepThePointersAndStopAtTheEnds) {
         int to;
     };
     const Case cases[] = {
-        {200, VK_UP, false, 201},   {200, VK_UP, true, 210},      {200, VK_RIGHT, false, 201},
-        {200, VK_DOWN, false, 199}, {200, VK_DOWN, true, 190},    {200, VK_LEFT, true, 190},
-        {200, VK_PRIOR, false, 210}, {200, VK_NEXT, false, 190},  {200, VK_HOME, false, 0},
-        {200, VK_END, false, Top},  {0, VK_DOWN, false, 0},       {0, VK_HOME, false, 0},
-        {3, VK_NEXT, false, 0},     {3, VK_LEFT, true, 0},        {Top, VK_UP, false, Top},
-        {Top, VK_END, false, Top},  {Top - 4, VK_PRIOR, false, Top}, {Top, VK_DOWN, false, Top - 1},
+        {200, VK_UP, false, 201},
+        {200, VK_UP, true, 210},
+        {200, VK_RIGHT, false, 201},
+        {200, VK_DOWN, false, 199},
+        {200, VK_DOWN, true, 190},
+        {200, VK_LEFT, true, 190},
+        {200, VK_PRIOR, false, 210},
+        {200, VK_NEXT, false, 190},
+        {200, VK_HOME, false, 0},
+        {200, VK_END, false, Top},
+        {0, VK_DOWN, false, 0},
+        {0, VK_HOME, false, 0},
+        {3, VK_NEXT, false, 0},
+        {3, VK_LEFT, true, 0},
+        {Top, VK_UP, false, Top},
+        {Top, VK_END, false, Top},
+        {Top - 4, VK_PRIOR, false, Top},
+        {Top, VK_DOWN, false, Top - 1},
         {0, VK_UP, false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key
-                                        << (c.shift ? " with Shift" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.from << " key " << c.key << (c.shift ? " with Shift" : ""));
         explorer_->m_strip.TrackTo(0, 410 - c.from);
         ASSERT_TRUE(platform::PumpUntilIdle());
         ASSERT_EQ(explorer_->m_strip.m_position, c.from);
@@ -579,9 +605,9 @@ TEST_F(ExplorerTest, HeldKeyRepeatsEndWithTheLastStepsImages) {
     EXPECT_EQ(posted_.size(), 25u);
     EXPECT_EQ(g_renderGeneration.load(), generation + 25);
     EXPECT_EQ(explorer_->m_stripGeneration, g_renderGeneration.load());
-    const auto want = AsShown(ReferenceStrip(kModelRgb, kRgb.strip, posted_.back().triple, kStripW,
-                                             kStripH),
-                              kStripW, kStripH);
+    const auto want =
+        AsShown(ReferenceStrip(kModelRgb, kRgb.strip, posted_.back().triple, kStripW, kStripH),
+                kStripW, kStripH);
     EXPECT_EQ(BitmapPixels(explorer_->m_strip.m_bitmap, kStripW, kStripH), want);
 }
 
@@ -628,8 +654,8 @@ TEST_F(ExplorerTest, FocusRectangleOnlyWhileFocused) {
                 ++changed;
                 const bool onEdge = (x == c.inner.left || x == c.inner.right - 1 ||
                                      y == c.inner.top || y == c.inner.bottom - 1) &&
-                                    x >= c.inner.left && x < c.inner.right &&
-                                    y >= c.inner.top && y < c.inner.bottom;
+                                    x >= c.inner.left && x < c.inner.right && y >= c.inner.top &&
+                                    y < c.inner.bottom;
                 EXPECT_TRUE(onEdge) << x << ", " << y;
             }
         // Dotted: about every other pixel of the edges.

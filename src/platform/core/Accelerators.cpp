@@ -54,8 +54,7 @@ bool Matches(const ACCEL& a, const MSG& msg, Modifiers held) {
         if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
             return false;
         const bool altHeld = (std::uintptr_t(msg.lParam) & (1u << 29)) != 0;
-        return msg.wParam == a.key && alt == altHeld &&
-               ((a.fVirt & FSHIFT) != 0) == held.shift &&
+        return msg.wParam == a.key && alt == altHeld && ((a.fVirt & FSHIFT) != 0) == held.shift &&
                ((a.fVirt & FCONTROL) != 0) == held.control;
     }
     if (msg.message != (alt ? WM_SYSCHAR : WM_CHAR))
