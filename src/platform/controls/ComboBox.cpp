@@ -1,10 +1,12 @@
 #include "platform/controls/ComboBox.h"
 
+#include "platform/base/CaseFold.h"
 #include "platform/controls/ClassicPainter.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/PopupLoop.h"
 #include "platform/controls/WindowState.h"
 #include "platform/core/Metrics.h"
+#include "platform/gdi/FontEngine.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Styles.h"
 
@@ -224,6 +226,30 @@ void Paint(Combo& c, HDC dc) {
         ClassicPainter::FocusRect(dc, field);
 }
 
+// The first character of an item, as drawn (0 for an empty item).
+char32_t FirstLetter(const std::string& s) {
+    const char* p = s.data();
+    return s.empty() ? 0 : platform::fonts::NextChar(&p, p + s.size());
+}
+
+// A typed character selects the next item after the selection, wrapping,
+// that starts with the same letter apart from case. ASCII characters other
+// than letters and digits, and control characters, select nothing.
+void SelectByLetter(Combo& c, char32_t ch) {
+    if (ch < 0x80 ? !std::isalnum(int(ch)) : ch < 0xA0)
+        return;
+    int count = int(c.items.size());
+    for (int n = 1; n <= count; ++n) {
+        int i = (c.sel + n) % count;
+        if (i < 0)
+            i += count;
+        if (platform::SameLetter(FirstLetter(c.items[std::size_t(i)]), ch)) {
+            Select(c, i);
+            return;
+        }
+    }
+}
+
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Combo* c = Get(hwnd);
     if (!c) {
@@ -310,22 +336,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
         return 0;
-    case WM_CHAR: {
-        int ch = std::toupper(int(wParam & 0xFF));
-        if (!std::isalnum(ch))
-            return 0;
-        for (int n = 1; n <= count; ++n) {
-            int i = (c->sel + n) % count;
-            if (i < 0)
-                i += count;
-            const std::string& s = c->items[std::size_t(i)];
-            if (!s.empty() && std::toupper(static_cast<unsigned char>(s[0])) == ch) {
-                Select(*c, i);
-                break;
-            }
-        }
+    case WM_CHAR:
+        SelectByLetter(*c, char32_t(wParam));
         return 0;
-    }
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
         const char* s = reinterpret_cast<const char*>(lParam);
