@@ -384,6 +384,26 @@ TEST_F(ExplorerDlgTest, PlaneDragsClampOnEverySideAndAClickInPlaceDoesNothing) {
     EXPECT_EQ(ItemText(IDC_VALUE1), value);
 }
 
+// A right click on the plane or the strip starts tracking, which the first
+// move without the left button ends; the driver's next click moves the
+// pointer there first, so it reaches the button it aims at.
+TEST_F(ExplorerDlgTest, AClickAfterARightClickOnThePlaneOrStripReachesItsButton) {
+    for (const char* first :
+         {"click Tintara 1010 100 100 right", "click Tintara 1011 9 100 right"}) {
+        SCOPED_TRACE(first);
+        Do(first);
+        Do("click Tintara 1030");
+        EXPECT_EQ(::GetCapture(), nullptr);
+        EXPECT_NE(::GetFocus(), Item(IDC_PLANE));
+        EXPECT_NE(::GetFocus(), Item(IDC_STRIP));
+        EXPECT_FALSE(Explorer().m_plane.m_tracking || Explorer().m_strip.m_tracking);
+        EXPECT_FALSE(::IsWindowEnabled(Item(IDC_SHOW_SPHERE))) << "the sphere dialog is shown";
+        ::SendMessage(dlg_->m_sphereDlg.m_hWnd, WM_CLOSE, 0, 0);
+        Wait();
+        ASSERT_TRUE(::IsWindowEnabled(Item(IDC_SHOW_SPHERE)));
+    }
+}
+
 // --- Depth and palette ----------------------------------------------------------------
 
 TEST_F(ExplorerDlgTest, DepthChangesRenderAtTheNextPaintKeepingTheState) {
