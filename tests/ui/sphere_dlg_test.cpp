@@ -366,6 +366,23 @@ TEST_F(SphereDlgTest, ReopeningKeepsLevelsAndPropertyAndRendersTheNewColour) {
     ExpectPicture(levels, RGB(200, 40, 90));
 }
 
+// A key moves the slider and the dialog is closed before the slider
+// repaints: the level was stored at the key, so reopening renders once.
+TEST_F(SphereDlgTest, AKeyJustBeforeClosingStoresItsLevel) {
+    Open();
+    const int before = Generation();
+    Do("key pageup");
+    Do("key escape");
+    Wait();
+    ASSERT_FALSE(dlg_->IsWindowVisible());
+    EXPECT_EQ(dlg_->m_levels[kSphereLighting], 85);
+    EXPECT_EQ(Generation(), before + 1);
+    Open(RGB(200, 40, 90));
+    EXPECT_EQ(Generation(), before + 2) << "reopening renders once";
+    const int levels[3] = {85, 75, 75};
+    ExpectPicture(levels, RGB(200, 40, 90));
+}
+
 // --- Pictures from the jobs -------------------------------------------------------------
 
 TEST_F(SphereDlgTest, PictureArrivingWhileHiddenIsInstalled) {
