@@ -8,7 +8,9 @@
 #include "platform/script/Driver.h"
 #include "platform/script/Runner.h"
 #include "platform/script/Script.h"
+#if TINTARA_REAL_WINDOWS
 #include "platform/sdl/SdlBackend.h"
+#endif
 #include "res/AppResources.h"
 #include "ui/ExplorerApp.h"
 
@@ -28,12 +30,22 @@ CExplorerApp theApp;
 namespace {
 
 // Starts the window system's backend for real windows. Returns false (with
-// the reason on standard error) when no display can be opened.
+// the reason on standard error) when no display can be opened, or when the
+// program was built without a backend.
 bool StartWindowBackend(const Options& options) {
+#if TINTARA_REAL_WINDOWS
     std::string error;
     if (platform::sdl::InstallSdlBackend(platform::sdl::Options{options.scale}, &error))
         return true;
     std::cerr << "tintara: " << error << '\n';
+    std::cerr << "tintara: no display to open a window on; "
+                 "run a script off-screen with --headless [SCRIPT]\n";
+#else
+    (void)options;
+    std::cerr << "tintara: this build is without real windows (SDL2 was missing: install "
+                 "libsdl2-dev and build again); run a script off-screen with --headless "
+                 "[SCRIPT]\n";
+#endif
     return false;
 }
 
@@ -119,8 +131,6 @@ int main(int argc, char** argv) {
     if (options.headless) {
         status = RunHeadless(options, argc, argv);
     } else if (!StartWindowBackend(options)) {
-        std::cerr << "tintara: no display to open a window on; "
-                     "run a script off-screen with --headless [SCRIPT]\n";
         return 1;
     } else {
         status = AfxWinMain(argc, argv);
