@@ -29,11 +29,9 @@ struct Combo {
     HFONT font = nullptr;
     HWND list = nullptr; // while dropped
     bool focused = false;
-};
 
-Combo* Get(HWND hwnd) {
-    return WindowState<Combo>::Of(hwnd);
-}
+    void OnNcDestroy();
+};
 
 HFONT FontOf(const Combo& c) {
     return c.font ? c.font : HFONT(GetStockObject(DEFAULT_GUI_FONT));
@@ -250,26 +248,21 @@ void SelectByLetter(Combo& c, char32_t ch) {
     }
 }
 
-LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Combo* c = Get(hwnd);
-    if (!c) {
-        if (msg != WM_CREATE)
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        c = WindowState<Combo>::Create(hwnd);
+void Combo::OnNcDestroy() {
+    if (list) { // ends the list's loop; Drop cleans up after it
+        SetWindowLongPtr(list, 0, 0);
+        PopupCaptureChanged(list);
+    }
+}
+
+LRESULT ComboMessage(Combo* c, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    int count = int(c->items.size());
+    switch (msg) {
+    case WM_CREATE: {
         RECT rc{};
         GetClientRect(hwnd, &rc);
         c->listHeight = rc.bottom;
         FitClosedHeight(*c);
-        return 0;
-    }
-    int count = int(c->items.size());
-    switch (msg) {
-    case WM_NCDESTROY: {
-        std::unique_ptr<Combo> owned = WindowState<Combo>::Release(hwnd);
-        if (c->list) { // ends the list's loop; Drop cleans up after it
-            SetWindowLongPtr(c->list, 0, 0);
-            PopupCaptureChanged(c->list);
-        }
         return 0;
     }
     case WM_SETFONT:
@@ -406,6 +399,12 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return WindowState<Combo>::Dispatch(hwnd, msg, wParam, lParam, [&](Combo& c) {
+        return ComboMessage(&c, hwnd, msg, wParam, lParam);
+    });
 }
 
 } // namespace
