@@ -19,8 +19,6 @@
 namespace platform::controls {
 namespace {
 
-constexpr const char* kListClass = "ComboLBox";
-
 struct Combo {
     HWND hwnd = nullptr;
     std::vector<std::string> items;
@@ -78,7 +76,7 @@ public:
         hot_ = row;
         InvalidateRect(list_, nullptr, TRUE);
     }
-    void Paint(HDC dc) {
+    void Paint(HDC dc) override {
         RECT rc{};
         GetClientRect(list_, &rc);
         FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
@@ -113,29 +111,6 @@ private:
     int hot_ = -1;
 };
 
-LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* rows = reinterpret_cast<ListRows*>(GetWindowLongPtr(hwnd, 0));
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (rows)
-            rows->Paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    case WM_CAPTURECHANGED:
-        PopupCaptureChanged(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-}
-
 void Drop(Combo& c) {
     if (c.list || !IsWindowEnabled(c.hwnd))
         return;
@@ -153,18 +128,18 @@ void Drop(Combo& c) {
     int y = wr.bottom;
     if (y + height > GetSystemMetrics(SM_CYSCREEN))
         y = std::max(0, int(wr.top) - height);
-    c.list = CreateWindowEx(WS_EX_TOPMOST, kListClass, "", WS_POPUP, wr.left, y, wr.right - wr.left,
-                            height, nullptr, 0, nullptr);
+    c.list = CreateWindowEx(WS_EX_TOPMOST, WC_POPUPMENU, "", WS_POPUP, wr.left, y,
+                            wr.right - wr.left, height, nullptr, 0, nullptr);
     if (!c.list)
         return;
     ListRows rows(c, c.list, rowHeight);
-    SetWindowLongPtr(c.list, 0, reinterpret_cast<std::intptr_t>(&rows));
+    SetPopupRows(c.list, &rows);
     ShowWindow(c.list, SW_SHOWNA);
     InvalidateRect(self, nullptr, TRUE);
     HWND list = c.list;
     int chosen = RunPopupLoop(list, rows, c.sel);
     // The control may have gone while the list was up (c with it).
-    SetWindowLongPtr(list, 0, 0);
+    SetPopupRows(list, nullptr);
     DestroyWindow(list);
     if (!IsWindow(self))
         return;
@@ -250,7 +225,7 @@ void SelectByLetter(Combo& c, char32_t ch) {
 
 void Combo::OnNcDestroy() {
     if (list) { // ends the list's loop; Drop cleans up after it
-        SetWindowLongPtr(list, 0, 0);
+        SetPopupRows(list, nullptr);
         PopupCaptureChanged(list);
     }
 }
@@ -410,16 +385,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 bool RegisterComboBoxClass() {
+    if (!RegisterPopupRowsClass())
+        return false;
     WNDCLASS existing;
-    if (!GetClassInfo(kListClass, &existing)) {
-        WNDCLASS wc;
-        wc.lpfnWndProc = ListProc;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = kListClass;
-        wc.cbWndExtra = sizeof(void*);
-        if (!RegisterClass(&wc))
-            return false;
-    }
     if (GetClassInfo(WC_COMBOBOX, &existing))
         return true;
     WNDCLASS wc;
