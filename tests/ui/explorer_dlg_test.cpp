@@ -57,8 +57,13 @@ std::string Form(const char* name, char separator) {
     return out;
 }
 
-class ExplorerDlgTest : public testsupport::ProgramTest {
+class ExplorerDlgTest : public testsupport::ProgramTest, protected testsupport::ScriptSteps {
 protected:
+    // Carries out one line of the script language, then waits until idle.
+    void Do(const std::string& line) {
+        ScriptSteps::Do(line);
+        Wait();
+    }
     void SetUp() override {
         ProgramTest::SetUp();
         ASSERT_TRUE(CreateMainDialog());
@@ -74,16 +79,6 @@ protected:
         SetRenderCheckpointHook(nullptr);
         ProgramTest::TearDown();
     }
-
-    // Carries out one line of the script language, then waits until idle.
-    void Do(const std::string& line) {
-        std::string error;
-        auto command = platform::script::ParseLine(line, &error);
-        ASSERT_TRUE(command) << line << ": " << error;
-        EXPECT_EQ(driver_.Execute(*command), "") << line;
-        Wait();
-    }
-    void Wait() { ASSERT_EQ(driver_.Wait(), ""); }
 
     HWND Dlg() const { return dlg_->m_hWnd; }
     HWND Item(int id) const { return ::GetDlgItem(Dlg(), id); }
@@ -123,8 +118,6 @@ protected:
                   AsShown(ReferencePlane(m, ch, t, kPlaneW, kPlaneH), kPlaneW, kPlaneH));
     }
 
-    std::ostringstream out_;
-    platform::script::Driver driver_{out_};
     int generationAfterInit_ = 0;
 };
 
