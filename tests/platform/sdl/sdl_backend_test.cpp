@@ -32,7 +32,9 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         std::string error;
-        ASSERT_TRUE(sdl::InstallSdlBackend(sdl::Options{kScale}, &error)) << error;
+        sdl::Options options;
+        options.scale = kScale;
+        ASSERT_TRUE(sdl::InstallSdlBackend(options, &error)) << error;
         ASSERT_EQ(sdl::ActiveScale(), kScale);
     }
     // Routes whatever SDL has queued and paints and presents what changed.
