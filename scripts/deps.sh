@@ -6,7 +6,7 @@ TINTARA_PACKAGES=(
   libpng-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libsdl2-dev
-  xvfb xdotool imagemagick desktop-file-utils appstream
+  xvfb xdotool imagemagick desktop-file-utils appstream lintian
   openbox weston x11-utils
 )
 
