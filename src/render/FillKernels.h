@@ -77,6 +77,8 @@ const FillKernels* FillKernelsFor(FillPath path);
 // The kernels the jobs use: the widest available path unless a test chose
 // another.
 const FillKernels& ActiveFillKernels();
+// The path of ActiveFillKernels (which other pixel loops follow too).
+FillPath ActiveFillPath();
 // Test hook: makes the jobs use path (which must be available). Call it
 // only while no job runs.
 void UseFillPath(FillPath path);
