@@ -499,7 +499,31 @@ template <bool Patch>
 [[gnu::target("avx2")]] void CubeRowsAvx2(const Avx2Cube& c, const DibPixel* pixels, int width,
                                           int height, bool topDown, std::uint8_t* rows,
                                           std::size_t stride, const std::uint8_t (&cube)[216]) {
-    for (int out = 0; out < height; ++out) {
+    int out = 0;
+    if (width == 8) {
+        // Rows of eight pixels (a strip's repeated pattern): four rows to a
+        // register, each with its own row of the matrix.
+        for (; out + 4 <= height; out += 4) {
+            CubeRow r[4];
+            __m256i n[4];
+            for (int i = 0; i < 4; ++i) {
+                r[i] = CubeRowAt(pixels, width, height, topDown, rows, stride, out + i);
+                n[i] = CubeNumbers8(
+                    c, r[i].pixels,
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(kDither.avxLo[r[i].y & 7])),
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(kDither.avxHi[r[i].y & 7])));
+            }
+            const __m256i index = CubePatch<Patch>(
+                c, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packs_epi32(n[0], n[1]),
+                                                                   _mm256_packs_epi32(n[2], n[3])),
+                                               c.order));
+            alignas(32) std::uint8_t four[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(four), index);
+            for (int i = 0; i < 4; ++i)
+                std::memcpy(r[i].out, four + 8 * i, 8);
+        }
+    }
+    for (; out < height; ++out) {
         const CubeRow r = CubeRowAt(pixels, width, height, topDown, rows, stride, out);
         const __m256i biasLo = _mm256_load_si256(
                           reinterpret_cast<const __m256i*>(kDither.avxLo[r.y & 7])),
@@ -699,7 +723,25 @@ template <bool Rgb565>
 [[gnu::target("avx2")]] void Dither16RowsAvx2(const Avx2Dither16& c, const DibPixel* pixels,
                                               int width, int height, bool topDown,
                                               std::uint8_t* rows, std::size_t stride) {
-    for (int out = 0; out < height; ++out) {
+    int out = 0;
+    if (width == 8) {
+        // Rows of eight pixels (a strip's repeated pattern): two rows to a
+        // register, each with its own row of the matrix.
+        for (; out + 2 <= height; out += 2) {
+            const Row16 a = Row16At(pixels, width, height, topDown, rows, stride, out);
+            const Row16 b = Row16At(pixels, width, height, topDown, rows, stride, out + 1);
+            const __m256i both = _mm256_permute4x64_epi64(
+                _mm256_packus_epi32(
+                    Dither16x8<Rgb565>(c, a.pixels,
+                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(a.bias))),
+                    Dither16x8<Rgb565>(
+                        c, b.pixels, _mm256_load_si256(reinterpret_cast<const __m256i*>(b.bias)))),
+                0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a.out), _mm256_castsi256_si128(both));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out), _mm256_extracti128_si256(both, 1));
+        }
+    }
+    for (; out < height; ++out) {
         const Row16 r = Row16At(pixels, width, height, topDown, rows, stride, out);
         const __m256i bias = _mm256_load_si256(reinterpret_cast<const __m256i*>(r.bias));
         int x = 0;

@@ -185,20 +185,22 @@ struct StripPattern {
     int width, height;
 };
 
-// Repeats the first Period bytes of each row along its rowBytes.
+// Repeats the first Period bytes of each row along its rowBytes: whole
+// periods, then the last Period bytes of the row at once, taken from the
+// pattern twice over at the phase they start at.
 template <std::size_t Period>
 void RepeatAlongRows(std::uint8_t* rows, std::size_t stride, int height, std::size_t rowBytes) {
     if (rowBytes <= Period)
         return;
+    const std::size_t last = rowBytes - Period;
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = rows + std::size_t(y) * stride;
-        std::uint8_t chunk[Period];
-        std::memcpy(chunk, row, Period);
-        std::size_t x = Period;
-        for (; x + Period <= rowBytes; x += Period)
-            std::memcpy(row + x, chunk, Period);
-        for (; x < rowBytes; ++x)
-            row[x] = chunk[x % Period];
+        std::uint8_t twice[2 * Period];
+        std::memcpy(twice, row, Period);
+        std::memcpy(twice + Period, row, Period);
+        for (std::size_t x = Period; x < last; x += Period)
+            std::memcpy(row + x, twice, Period);
+        std::memcpy(row + last, twice + last % Period, Period);
     }
 }
 
