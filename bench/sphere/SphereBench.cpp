@@ -1,7 +1,7 @@
 // Building a shading map and rendering the sphere, each measured beside a
 // memcpy of the picture's bytes. The counter x_memcpy is the time of one
-// operation divided by the time of that memcpy (take the median of the
-// repetitions).
+// operation divided by the time of that memcpy, x_memcpy_cpu the same in
+// the thread's CPU time (take the median of the repetitions).
 #include "BenchStats.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -26,33 +27,56 @@ double Nanos(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::nano>(to - from).count();
 }
 
-// Median time of one memcpy of the given size, in nanoseconds.
-double MemcpyNanos(std::size_t bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 0);
-    std::vector<double> times;
-    for (int i = 0; i < 301; ++i) {
+// The calling thread's CPU time in nanoseconds.
+double CpuNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// Median wall and CPU times of single runs of op, in nanoseconds.
+struct Medians {
+    double wall = 0, cpu = 0;
+};
+template <typename Op> Medians Time(int runs, Op&& op, benchmark::State* state = nullptr) {
+    std::vector<double> wall, cpu;
+    auto once = [&] {
+        const double cpuStart = CpuNanos();
         const auto start = Clock::now();
+        op();
+        wall.push_back(Nanos(start, Clock::now()));
+        cpu.push_back(CpuNanos() - cpuStart);
+    };
+    if (state)
+        for (auto _ : *state)
+            once();
+    else
+        for (int i = 0; i < runs; ++i)
+            once();
+    return {Median(wall), Median(cpu)};
+}
+
+// Median times of one memcpy of the given size.
+Medians MemcpyTimes(std::size_t bytes) {
+    std::vector<char> from(bytes, 1), to(bytes, 0);
+    return Time(301, [&] {
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
-        times.push_back(Nanos(start, Clock::now()));
-    }
-    return Median(times);
+    });
 }
 
 // Runs op once per iteration and reports the median time of one run as a
 // multiple of the median memcpy of a picture of width x height 32-bit
-// pixels. Medians keep a busy machine's preemptions out of the ratio.
+// pixels, in wall time (x_memcpy) and in the thread's CPU time
+// (x_memcpy_cpu, which a machine busy with other work disturbs less).
+// Medians keep a busy machine's preemptions out of the ratio.
 template <typename Op>
 void MeasureAgainstMemcpy(benchmark::State& state, int width, int height, Op op) {
-    const double memcpyNanos = MemcpyNanos(std::size_t(width) * height * 4);
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        op();
-        times.push_back(Nanos(start, Clock::now()));
-    }
-    state.counters["x_memcpy"] = Median(times) / memcpyNanos;
-    state.counters["memcpy_us"] = memcpyNanos / 1000.0;
+    const Medians floor = MemcpyTimes(std::size_t(width) * height * 4);
+    const Medians times = Time(0, op, &state);
+    state.counters["x_memcpy"] = times.wall / floor.wall;
+    state.counters["x_memcpy_cpu"] = times.cpu / floor.cpu;
+    state.counters["memcpy_us"] = floor.wall / 1000.0;
 }
 
 void BM_Memcpy(benchmark::State& state) {
