@@ -1,7 +1,7 @@
 // Building a shading map and rendering the sphere, each measured beside a
 // memcpy of the picture's bytes. The counter x_memcpy is the time of one
-// operation divided by the time of that memcpy, x_memcpy_cpu the same in
-// the thread's CPU time (take the median of the repetitions).
+// operation divided by the time of that memcpy, x_memcpy_cpu the same for
+// the thread's mean CPU time (take the median of the repetitions).
 #include "BenchStats.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
@@ -34,18 +34,20 @@ double CpuNanos() {
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-// Median wall and CPU times of single runs of op, in nanoseconds.
-struct Medians {
+// The median wall time of single runs of op, each taken with the clock
+// alone around it, and the mean CPU time of a run over the whole loop (the
+// CPU clock is read only before and after the loop, so that its cost and
+// its effect on the caches stay out of every run).
+struct Times {
     double wall = 0, cpu = 0;
 };
-template <typename Op> Medians Time(int runs, Op&& op, benchmark::State* state = nullptr) {
-    std::vector<double> wall, cpu;
+template <typename Op> Times Time(int runs, Op&& op, benchmark::State* state = nullptr) {
+    std::vector<double> wall;
+    const double cpuStart = CpuNanos();
     auto once = [&] {
-        const double cpuStart = CpuNanos();
         const auto start = Clock::now();
         op();
         wall.push_back(Nanos(start, Clock::now()));
-        cpu.push_back(CpuNanos() - cpuStart);
     };
     if (state)
         for (auto _ : *state)
@@ -53,11 +55,12 @@ template <typename Op> Medians Time(int runs, Op&& op, benchmark::State* state =
     else
         for (int i = 0; i < runs; ++i)
             once();
-    return {Median(wall), Median(cpu)};
+    const double cpu = CpuNanos() - cpuStart;
+    return {Median(wall), wall.empty() ? 0.0 : cpu / double(wall.size())};
 }
 
-// Median times of one memcpy of the given size.
-Medians MemcpyTimes(std::size_t bytes) {
+// The times of one memcpy of the given size.
+Times MemcpyTimes(std::size_t bytes) {
     std::vector<char> from(bytes, 1), to(bytes, 0);
     return Time(301, [&] {
         std::memcpy(to.data(), from.data(), bytes);
@@ -67,13 +70,13 @@ Medians MemcpyTimes(std::size_t bytes) {
 
 // Runs op once per iteration and reports the median time of one run as a
 // multiple of the median memcpy of a picture of width x height 32-bit
-// pixels, in wall time (x_memcpy) and in the thread's CPU time
-// (x_memcpy_cpu, which a machine busy with other work disturbs less).
-// Medians keep a busy machine's preemptions out of the ratio.
+// pixels (x_memcpy; medians keep a busy machine's preemptions out of the
+// ratio), and the mean CPU time of a run over that of the memcpy
+// (x_memcpy_cpu, which other work on the machine disturbs less).
 template <typename Op>
 void MeasureAgainstMemcpy(benchmark::State& state, int width, int height, Op op) {
-    const Medians floor = MemcpyTimes(std::size_t(width) * height * 4);
-    const Medians times = Time(0, op, &state);
+    const Times floor = MemcpyTimes(std::size_t(width) * height * 4);
+    const Times times = Time(0, op, &state);
     state.counters["x_memcpy"] = times.wall / floor.wall;
     state.counters["x_memcpy_cpu"] = times.cpu / floor.cpu;
     state.counters["memcpy_us"] = floor.wall / 1000.0;

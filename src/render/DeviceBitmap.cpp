@@ -187,11 +187,11 @@ HBITMAP CreateDeviceBitmapFromImage(platform::gdi::OwnedPixels& image, int width
     return CreateDeviceBitmap(pixels, width, height, hdc);
 }
 
-HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
-    const int bitsPerPixel = ConvertForDisplay(pixels, width, height, hdc);
-    if (bitsPerPixel == 0)
-        return nullptr;
+namespace {
 
+// The bitmap of a converted buffer of the given bits per pixel, made while
+// the halftone palette is realised in hdc.
+HBITMAP MakeDIBitmap(const DibPixel* pixels, int width, int height, int bitsPerPixel, HDC hdc) {
     BITMAPINFO info;
     BITMAPINFOHEADER& header = info.bmiHeader;
     header.biSize = sizeof(BITMAPINFOHEADER);
@@ -210,4 +210,21 @@ HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
     // context, so that at 8 bits the cube colours map onto its entries.
     const HalftoneSelection selection(hdc);
     return CreateDIBitmap(hdc, &header, CBM_INIT, pixels, &info, DIB_RGB_COLORS);
+}
+
+} // namespace
+
+HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
+    if (DepthOf(hdc) == 8 && ValidBuffer(pixels, width, height)) {
+        // The palette indices straight from the pixels, which are then
+        // converted in place all the same.
+        CubeImage cube{pixels, width, height, false};
+        HBITMAP bitmap = CreateCubeIndexedDeviceBitmap(hdc, width, height, FillCubeIndices, &cube);
+        DitherToCube(pixels, width, height);
+        return bitmap ? bitmap : MakeDIBitmap(pixels, width, height, 32, hdc);
+    }
+    const int bitsPerPixel = ConvertForDisplay(pixels, width, height, hdc);
+    if (bitsPerPixel == 0)
+        return nullptr;
+    return MakeDIBitmap(pixels, width, height, bitsPerPixel, hdc);
 }
