@@ -7,6 +7,7 @@ TINTARA_PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libsdl2-dev
   xvfb xdotool imagemagick desktop-file-utils appstream
+  openbox weston x11-utils
 )
 
 tintara_install_deps() {
