@@ -3,6 +3,7 @@
 // operation divided by the time of that memcpy, x_memcpy_cpu the same for
 // the thread's mean CPU time (take the median of the repetitions).
 #include "BenchStats.h"
+#include "platform/MemcpyFloor.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -59,13 +60,11 @@ template <typename Op> Times Time(int runs, Op&& op, benchmark::State* state = n
     return {Median(wall), wall.empty() ? 0.0 : cpu / double(wall.size())};
 }
 
-// The times of one memcpy of the given size.
+// The times of one memcpy of the given size (wall: median of single
+// copies; CPU: median over the same copies).
 Times MemcpyTimes(std::size_t bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 0);
-    return Time(301, [&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    });
+    const auto floor = benchfloor::MemcpyNanos(bytes, 1, 301);
+    return {floor.first, floor.second};
 }
 
 // Runs op once per iteration and reports the median time of one run as a
