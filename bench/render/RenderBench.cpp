@@ -10,11 +10,14 @@
 //   p90_us        90th percentile of the operation's wall time.
 // ratios.sh beside this file runs the groups in one process or each in fresh
 // processes and prints medians and spread over the repetitions.
+// BM_EmptyJobOnWorker is the fixed cost of a job on a worker (thread start,
+// post, dispatch) with no work, for comparison with BM_PlaneJobOnWorker.
 #include "BenchStats.h"
 #include "models/ColorModels.h"
 #include "platform/MemcpyFloor.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
+#include "platform/framework/Thread.h"
 #include "platform/gdi/Gdi.h"
 #include "render/DeviceBitmap.h"
 #include "render/FillKernels.h"
@@ -222,18 +225,24 @@ LRESULT ReadyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void BM_PlaneJobOnWorker(benchmark::State& state) {
-    const int width = int(state.range(0)), height = int(state.range(1));
-    platform::display::SetDepth(int(state.range(2)));
+// A window that takes ready messages as the main dialog does (null when
+// none can be made).
+HWND CreateTarget(int width, int height) {
     static const bool registered = [] {
         WNDCLASS wc;
         wc.lpfnWndProc = ReadyProc;
         wc.lpszClassName = "RenderBenchTarget";
         return RegisterClass(&wc) != 0;
     }();
-    HWND target = registered ? CreateWindowEx(0, "RenderBenchTarget", "", WS_POPUP, 0, 0, width,
-                                              height, nullptr, 0, nullptr)
-                             : nullptr;
+    return registered ? CreateWindowEx(0, "RenderBenchTarget", "", WS_POPUP, 0, 0, width, height,
+                                       nullptr, 0, nullptr)
+                      : nullptr;
+}
+
+void BM_PlaneJobOnWorker(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    platform::display::SetDepth(int(state.range(2)));
+    HWND target = CreateTarget(width, height);
     if (!target) {
         state.SkipWithError("no window");
         return;
@@ -266,6 +275,45 @@ void BM_PlaneJobOnWorker(benchmark::State& state) {
         DeleteObject(g_shown);
     g_shown = nullptr;
     ReportAgainstMemcpy(state, times, width, height);
+}
+
+// What a job on a worker costs before any work: a thread started as the
+// jobs start theirs, whose procedure only posts the ready message (with no
+// bitmap), until the message loop has dispatched it. Beside
+// BM_PlaneJobOnWorker it gives the share of a pick that thread start-up
+// takes.
+UINT PostReadyOnly(void* target) {
+    PostMessage(static_cast<HWND>(target), UM_PLANEREADY, 0, 0);
+    return 0;
+}
+
+void BM_EmptyJobOnWorker(benchmark::State& state) {
+    HWND target = CreateTarget(kPlaneWidth, kPlaneHeight);
+    if (!target) {
+        state.SkipWithError("no window");
+        return;
+    }
+    Times times(CLOCK_PROCESS_CPUTIME_ID);
+    for (auto _ : state) {
+        bool ok = true;
+        times.Measure([&] {
+            g_arrived = false;
+            if (!AfxBeginThread(PostReadyOnly, target, THREAD_PRIORITY_NORMAL, 0, 0, nullptr)) {
+                ok = false;
+                return;
+            }
+            MSG msg;
+            while (!g_arrived && GetMessage(&msg, nullptr, 0, 0) > 0)
+                DispatchMessage(&msg);
+            ok = g_arrived;
+        });
+        if (!ok) {
+            state.SkipWithError("no ready message");
+            break;
+        }
+    }
+    DestroyWindow(target);
+    ReportAgainstMemcpy(state, times, kPlaneWidth, kPlaneHeight);
 }
 
 // The device conversion alone: CreateDeviceBitmap on a finished image.
@@ -311,6 +359,7 @@ BENCHMARK(BM_PlaneJobOnWorker)
     ->Args({kPlaneWidth, kPlaneHeight, 32, kModelRgb})
     ->Args({kPlaneWidth, kPlaneHeight, 8, kModelRgb})
     ->UseRealTime();
+BENCHMARK(BM_EmptyJobOnWorker)->UseRealTime();
 BENCHMARK(BM_SyncJob<RunStripJob>)
     ->Name("BM_StripJob")
     ->ArgNames({"w", "h", "depth", "model"})

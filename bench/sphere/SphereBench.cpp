@@ -1,7 +1,7 @@
 // Building a shading map and rendering the sphere, each measured beside a
 // memcpy of the picture's bytes. The counter x_memcpy is the time of one
-// operation divided by the time of that memcpy (take the median of the
-// repetitions).
+// operation divided by the time of that memcpy, x_memcpy_cpu the same for
+// the thread's mean CPU time (take the median of the repetitions).
 #include "BenchStats.h"
 #include "platform/MemcpyFloor.h"
 #include "platform/core/Window.h"
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -27,25 +28,57 @@ double Nanos(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::nano>(to - from).count();
 }
 
-// Median time of one memcpy of the given size, in nanoseconds.
-double MemcpyNanos(std::size_t bytes) {
-    return benchfloor::MemcpyNanos(bytes, 1, 301).first;
+// The calling thread's CPU time in nanoseconds.
+double CpuNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The median wall time of single runs of op, each taken with the clock
+// alone around it, and the mean CPU time of a run over the whole loop (the
+// CPU clock is read only before and after the loop, so that its cost and
+// its effect on the caches stay out of every run).
+struct Times {
+    double wall = 0, cpu = 0;
+};
+template <typename Op> Times Time(int runs, Op&& op, benchmark::State* state = nullptr) {
+    std::vector<double> wall;
+    const double cpuStart = CpuNanos();
+    auto once = [&] {
+        const auto start = Clock::now();
+        op();
+        wall.push_back(Nanos(start, Clock::now()));
+    };
+    if (state)
+        for (auto _ : *state)
+            once();
+    else
+        for (int i = 0; i < runs; ++i)
+            once();
+    const double cpu = CpuNanos() - cpuStart;
+    return {Median(wall), wall.empty() ? 0.0 : cpu / double(wall.size())};
+}
+
+// The times of one memcpy of the given size (wall: median of single
+// copies; CPU: median over the same copies).
+Times MemcpyTimes(std::size_t bytes) {
+    const auto floor = benchfloor::MemcpyNanos(bytes, 1, 301);
+    return {floor.first, floor.second};
 }
 
 // Runs op once per iteration and reports the median time of one run as a
 // multiple of the median memcpy of a picture of width x height 32-bit
-// pixels. Medians keep a busy machine's preemptions out of the ratio.
+// pixels (x_memcpy; medians keep a busy machine's preemptions out of the
+// ratio), and the mean CPU time of a run over that of the memcpy
+// (x_memcpy_cpu, which other work on the machine disturbs less).
 template <typename Op>
 void MeasureAgainstMemcpy(benchmark::State& state, int width, int height, Op op) {
-    const double memcpyNanos = MemcpyNanos(std::size_t(width) * height * 4);
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        op();
-        times.push_back(Nanos(start, Clock::now()));
-    }
-    state.counters["x_memcpy"] = Median(times) / memcpyNanos;
-    state.counters["memcpy_us"] = memcpyNanos / 1000.0;
+    const Times floor = MemcpyTimes(std::size_t(width) * height * 4);
+    const Times times = Time(0, op, &state);
+    state.counters["x_memcpy"] = times.wall / floor.wall;
+    state.counters["x_memcpy_cpu"] = times.cpu / floor.cpu;
+    state.counters["memcpy_us"] = floor.wall / 1000.0;
 }
 
 void BM_Memcpy(benchmark::State& state) {

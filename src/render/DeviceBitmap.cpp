@@ -112,6 +112,25 @@ bool FillCubeIndices(void* context, std::uint8_t* rows, std::size_t stride,
     return true;
 }
 
+struct Image16 {
+    const DibPixel* pixels;
+    int width;
+    int height;
+    bool topDown;
+};
+
+bool FillDirect16(void* context, std::uint8_t* rows, std::size_t stride, bool rgb565) {
+    const auto* image = static_cast<const Image16*>(context);
+    DitherTo16BitRows(image->pixels, image->width, image->height, image->topDown, rows, stride,
+                      rgb565);
+    return true;
+}
+
+int DepthOf(HDC hdc) {
+    const int planes = GetDeviceCaps(hdc, PLANES);
+    return planes <= 0 ? 0 : GetDeviceCaps(hdc, BITSPIXEL) * planes;
+}
+
 void FlipRows(DibPixel* pixels, int width, int height) {
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(pixels + std::size_t(top) * width, pixels + std::size_t(top + 1) * width,
@@ -127,6 +146,15 @@ HBITMAP CreateCubeIndexedDeviceBitmap(HDC hdc, int width, int height,
         return nullptr;
     const HalftoneSelection selection(hdc);
     return platform::gdi::CreateCubeIndexedBitmap(hdc, width, height, fill, context);
+}
+
+HBITMAP CreateDirect16DeviceBitmap(HDC hdc, int width, int height, platform::gdi::Direct16Fill fill,
+                                   void* context) {
+    const int depth = DepthOf(hdc);
+    if (depth != 15 && depth != 16)
+        return nullptr;
+    const HalftoneSelection selection(hdc);
+    return platform::gdi::CreateDirect16Bitmap(hdc, width, height, fill, context);
 }
 
 HBITMAP CreateDeviceBitmapFromImage(platform::gdi::OwnedPixels& image, int width, int height,
@@ -149,17 +177,21 @@ HBITMAP CreateDeviceBitmapFromImage(platform::gdi::OwnedPixels& image, int width
         if (HBITMAP bitmap =
                 CreateCubeIndexedDeviceBitmap(hdc, width, height, FillCubeIndices, &cube))
             return bitmap;
+    } else if (depth == 15 || depth == 16) {
+        Image16 image16{pixels, width, height, topDown};
+        if (HBITMAP bitmap = CreateDirect16DeviceBitmap(hdc, width, height, FillDirect16, &image16))
+            return bitmap;
     }
     if (topDown)
         FlipRows(pixels, width, height);
     return CreateDeviceBitmap(pixels, width, height, hdc);
 }
 
-HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
-    const int bitsPerPixel = ConvertForDisplay(pixels, width, height, hdc);
-    if (bitsPerPixel == 0)
-        return nullptr;
+namespace {
 
+// The bitmap of a converted buffer of the given bits per pixel, made while
+// the halftone palette is realised in hdc.
+HBITMAP MakeDIBitmap(const DibPixel* pixels, int width, int height, int bitsPerPixel, HDC hdc) {
     BITMAPINFO info;
     BITMAPINFOHEADER& header = info.bmiHeader;
     header.biSize = sizeof(BITMAPINFOHEADER);
@@ -178,4 +210,21 @@ HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
     // context, so that at 8 bits the cube colours map onto its entries.
     const HalftoneSelection selection(hdc);
     return CreateDIBitmap(hdc, &header, CBM_INIT, pixels, &info, DIB_RGB_COLORS);
+}
+
+} // namespace
+
+HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc) {
+    if (DepthOf(hdc) == 8 && ValidBuffer(pixels, width, height)) {
+        // The palette indices straight from the pixels, which are then
+        // converted in place all the same.
+        CubeImage cube{pixels, width, height, false};
+        HBITMAP bitmap = CreateCubeIndexedDeviceBitmap(hdc, width, height, FillCubeIndices, &cube);
+        DitherToCube(pixels, width, height);
+        return bitmap ? bitmap : MakeDIBitmap(pixels, width, height, 32, hdc);
+    }
+    const int bitsPerPixel = ConvertForDisplay(pixels, width, height, hdc);
+    if (bitsPerPixel == 0)
+        return nullptr;
+    return MakeDIBitmap(pixels, width, height, bitsPerPixel, hdc);
 }

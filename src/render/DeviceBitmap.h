@@ -12,6 +12,7 @@ namespace platform::gdi {
 class OwnedPixels;
 using CubeIndexFill = bool (*)(void* context, std::uint8_t* rows, std::size_t stride,
                                const std::uint8_t (&cube)[216]);
+using Direct16Fill = bool (*)(void* context, std::uint8_t* rows, std::size_t stride, bool rgb565);
 } // namespace platform::gdi
 
 // The 8 x 8 Bayer ordered-dither matrix, indexed [y mod 8][x mod 8] with y the
@@ -49,6 +50,24 @@ HBITMAP CreateDeviceBitmap(DibPixel* pixels, int width, int height, HDC hdc);
 void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool topDown,
                          std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
 
+// In one pass, what DitherTo555 and the device's conversion to its 16-bit
+// format do in two: rows[y * stride + 2 * x] holds, as a 16-bit word, the
+// pixel DitherTo555 gives column x of the bitmap's row y (row 0 at the top,
+// so buffer row height - 1 - y), stored x-5-5-5, or 5-6-5 when rgb565 (green
+// widened by repeating its top bit). Pixels are stored bottom row first, or
+// top row first when topDown; the dither stays anchored at the bottom row.
+void DitherTo16BitRows(const DibPixel* pixels, int width, int height, bool topDown,
+                       std::uint8_t* rows, std::size_t stride, bool rgb565);
+
+// At 15 and 16 bits: the device bitmap whose pixels fill writes in the
+// display's format (see platform::gdi::CreateDirect16Bitmap), made while the
+// halftone palette is realised in hdc, as CreateDeviceBitmap makes its
+// bitmaps. Null, calling nothing, when hdc is not live or its display is not
+// at 15 or 16 bits; null too when fill returns false or the bitmap cannot be
+// made.
+HBITMAP CreateDirect16DeviceBitmap(HDC hdc, int width, int height, platform::gdi::Direct16Fill fill,
+                                   void* context);
+
 // At 8 bits: the device bitmap whose palette indices fill writes (see
 // platform::gdi::CreateCubeIndexedBitmap), made while the halftone palette
 // is realised in hdc, as CreateDeviceBitmap makes its bitmaps. Null, calling
@@ -60,8 +79,8 @@ HBITMAP CreateCubeIndexedDeviceBitmap(HDC hdc, int width, int height,
 // The device bitmap of a render job's finished image, as CreateDeviceBitmap
 // makes it from the same pixels stored bottom row first. Where it can, it
 // saves a pass: at 24 and 32 bits an image stored top row first (topDown)
-// becomes the bitmap's pixels without a copy, leaving image empty; at 8 bits
-// the dither writes the bitmap's palette indices directly. Otherwise image
-// is converted in place. Null as for CreateDeviceBitmap.
+// becomes the bitmap's pixels without a copy, leaving image empty; at 8, 15
+// and 16 bits the dither writes the bitmap's pixels directly. Otherwise
+// image is converted in place. Null as for CreateDeviceBitmap.
 HBITMAP CreateDeviceBitmapFromImage(platform::gdi::OwnedPixels& image, int width, int height,
                                     bool topDown, HDC hdc);

@@ -265,6 +265,44 @@ static_assert(CubeLevelExact());
 
 namespace {
 
+// What the row kernels need of the matrix, worked out at compile time and
+// read per row from constant memory: by dither row (y mod 8) and column.
+struct DitherTables {
+    // The cube dither's round-up points.
+    int roundUpFrom[8][8];
+    // 51 - roundUpFrom, four 16-bit lanes per column: for SSE2, columns 2c
+    // and 2c + 1 in sse[y][c]; for AVX2, columns 0, 1, 4, 5 in avxLo[y] and
+    // 2, 3, 6, 7 in avxHi[y] (the order of its unpacking within halves).
+    std::int16_t sse[8][4][8];
+    std::int16_t avxLo[8][16];
+    std::int16_t avxHi[8][16];
+    // The 5-5-5 dither's per-pixel biases.
+    std::uint32_t bias555[8][8];
+};
+
+constexpr DitherTables BuildDitherTables() {
+    constexpr Matrix8 bayer = BuildBayer();
+    DitherTables t{};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            t.roundUpFrom[y][x] = CubeRoundUpFrom(bayer[y][x]);
+            t.bias555[y][x] = 0x070707u - std::uint32_t(bayer[y][x] >> 3) * 0x010101u;
+        }
+        auto bias = [&](int x) { return std::int16_t(51 - t.roundUpFrom[y][x]); };
+        for (int c = 0; c < 4; ++c)
+            for (int lane = 0; lane < 8; ++lane)
+                t.sse[y][c][lane] = bias(2 * c + lane / 4);
+        constexpr int lo[4] = {0, 1, 4, 5}, hi[4] = {2, 3, 6, 7};
+        for (int lane = 0; lane < 16; ++lane) {
+            t.avxLo[y][lane] = bias(lo[lane / 4]);
+            t.avxHi[y][lane] = bias(hi[lane / 4]);
+        }
+    }
+    return t;
+}
+
+alignas(32) constexpr DitherTables kDither = BuildDitherTables();
+
 // Cube numbers become palette indices as base + k (mod 256) but for at most
 // kMaxExceptions numbers, which the vector paths patch with one comparison
 // each. The halftone palette's cube lands this way: consecutive entries
@@ -279,7 +317,7 @@ struct CubeOffsets {
     bool vector = true;                     // false: too many exceptions
 };
 
-CubeOffsets OffsetsOf(const std::uint8_t (&cube)[216]) {
+CubeOffsets ComputeOffsets(const std::uint8_t (&cube)[216]) {
     int count[256] = {};
     for (int k = 0; k < 216; ++k)
         ++count[(cube[k] - k) & 0xFF];
@@ -300,13 +338,27 @@ CubeOffsets OffsetsOf(const std::uint8_t (&cube)[216]) {
     return o;
 }
 
+// A plane job dithers band after band with the same table: the last table
+// a thread met and its offsets are kept.
+const CubeOffsets& OffsetsOf(const std::uint8_t (&cube)[216]) {
+    thread_local std::uint8_t lastCube[216];
+    thread_local bool known = false;
+    thread_local CubeOffsets offsets;
+    if (!known || std::memcmp(lastCube, cube, sizeof lastCube) != 0) {
+        offsets = ComputeOffsets(cube);
+        std::memcpy(lastCube, cube, sizeof lastCube);
+        known = true;
+    }
+    return offsets;
+}
+
 // One bitmap row: its dither row y (counted from the bottom), its pixels
 // and where its indices go.
 struct CubeRow {
     int y;
     const DibPixel* pixels;
     std::uint8_t* out;
-    int roundUpFrom[8];
+    const int* roundUpFrom;
 };
 
 // Bitmap row out (row 0 at the top).
@@ -316,8 +368,7 @@ inline CubeRow CubeRowAt(const DibPixel* pixels, int width, int height, bool top
     r.y = height - 1 - out;
     r.pixels = pixels + std::size_t(topDown ? out : r.y) * std::size_t(width);
     r.out = rows + std::size_t(out) * stride;
-    for (int i = 0; i < 8; ++i)
-        r.roundUpFrom[i] = CubeRoundUpFrom(BayerMatrix[r.y & 7][i]);
+    r.roundUpFrom = kDither.roundUpFrom[r.y & 7];
     return r;
 }
 
@@ -368,12 +419,10 @@ void CubeIndicesSse2(const DibPixel* pixels, int width, int height, bool topDown
         const CubeRow r = CubeRowAt(pixels, width, height, topDown, rows, stride, out);
         // bias[c] holds the biases of columns 2c and 2c + 1 (mod 8), one per
         // pixel's four lanes.
+        const auto* sse = kDither.sse[r.y & 7];
         __m128i bias[4];
-        for (int c = 0; c < 4; ++c) {
-            const short a = short(51 - r.roundUpFrom[2 * c]),
-                        b = short(51 - r.roundUpFrom[2 * c + 1]);
-            bias[c] = _mm_setr_epi16(a, a, a, a, b, b, b, b);
-        }
+        for (int c = 0; c < 4; ++c)
+            bias[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(sse[c]));
         auto numbers4 = [&](const DibPixel* at, __m128i biasLo, __m128i biasHi) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
             const __m128i lo = _mm_madd_epi16(
@@ -442,13 +491,6 @@ template <bool Patch>
     return index;
 }
 
-[[gnu::target("avx2")]] inline __m256i CubeBias(const int* roundUpFrom, int a, int b, int c,
-                                                int d) {
-    const short ba = short(51 - roundUpFrom[a]), bb = short(51 - roundUpFrom[b]),
-                bc = short(51 - roundUpFrom[c]), bd = short(51 - roundUpFrom[d]);
-    return _mm256_setr_epi16(ba, ba, ba, ba, bb, bb, bb, bb, bc, bc, bc, bc, bd, bd, bd, bd);
-}
-
 } // namespace
 
 namespace render_detail {
@@ -457,10 +499,36 @@ template <bool Patch>
 [[gnu::target("avx2")]] void CubeRowsAvx2(const Avx2Cube& c, const DibPixel* pixels, int width,
                                           int height, bool topDown, std::uint8_t* rows,
                                           std::size_t stride, const std::uint8_t (&cube)[216]) {
-    for (int out = 0; out < height; ++out) {
+    int out = 0;
+    if (width == 8) {
+        // Rows of eight pixels (a strip's repeated pattern): four rows to a
+        // register, each with its own row of the matrix.
+        for (; out + 4 <= height; out += 4) {
+            CubeRow r[4];
+            __m256i n[4];
+            for (int i = 0; i < 4; ++i) {
+                r[i] = CubeRowAt(pixels, width, height, topDown, rows, stride, out + i);
+                n[i] = CubeNumbers8(
+                    c, r[i].pixels,
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(kDither.avxLo[r[i].y & 7])),
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(kDither.avxHi[r[i].y & 7])));
+            }
+            const __m256i index = CubePatch<Patch>(
+                c, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packs_epi32(n[0], n[1]),
+                                                                   _mm256_packs_epi32(n[2], n[3])),
+                                               c.order));
+            alignas(32) std::uint8_t four[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(four), index);
+            for (int i = 0; i < 4; ++i)
+                std::memcpy(r[i].out, four + 8 * i, 8);
+        }
+    }
+    for (; out < height; ++out) {
         const CubeRow r = CubeRowAt(pixels, width, height, topDown, rows, stride, out);
-        const __m256i biasLo = CubeBias(r.roundUpFrom, 0, 1, 4, 5),
-                      biasHi = CubeBias(r.roundUpFrom, 2, 3, 6, 7);
+        const __m256i biasLo = _mm256_load_si256(
+                          reinterpret_cast<const __m256i*>(kDither.avxLo[r.y & 7])),
+                      biasHi = _mm256_load_si256(
+                          reinterpret_cast<const __m256i*>(kDither.avxHi[r.y & 7]));
         int x = 0;
         for (; x + 32 <= width; x += 32) {
             const DibPixel* at = r.pixels + x;
@@ -517,6 +585,221 @@ namespace render_detail {
 #endif
 
 } // namespace render_detail
+
+// --- The 5-5-5 dither straight into 16-bit bitmap rows ---------------------------
+//
+// DitherTo555's pixel, then stored as the display keeps it: x-5-5-5 as it
+// is, or 5-6-5 with green widened from 5 to 6 bits by repeating its top bit.
+
+namespace {
+
+inline std::uint16_t As565(std::uint16_t v) {
+    const std::uint32_t g5 = (v >> 5) & 31u;
+    return std::uint16_t(((v & 0x7C00u) << 1) | (((g5 << 1) | (g5 >> 4)) << 5) | (v & 31u));
+}
+
+// Bitmap row out (row 0 at the top): its dither row, its pixels, its biases
+// and where its pixels go.
+struct Row16 {
+    const DibPixel* pixels;
+    std::uint8_t* out;
+    const std::uint32_t* bias;
+};
+
+inline Row16 Row16At(const DibPixel* pixels, int width, int height, bool topDown,
+                     std::uint8_t* rows, std::size_t stride, int out) {
+    Row16 r;
+    const int y = height - 1 - out;
+    r.pixels = pixels + std::size_t(topDown ? out : y) * std::size_t(width);
+    r.out = rows + std::size_t(out) * stride;
+    r.bias = kDither.bias555[y & 7];
+    return r;
+}
+
+inline void Pixels16From(const Row16& r, int from, int width, bool rgb565) {
+    for (int x = from; x < width; ++x) {
+        std::uint16_t v = Pixel555(r.pixels[x], r.bias[x & 7]);
+        if (rgb565)
+            v = As565(v);
+        std::memcpy(r.out + 2 * std::size_t(x), &v, 2);
+    }
+}
+
+} // namespace
+
+namespace render_detail {
+
+void Dither16Plain(const DibPixel* pixels, int width, int height, bool topDown, std::uint8_t* rows,
+                   std::size_t stride, bool rgb565) {
+    for (int out = 0; out < height; ++out)
+        Pixels16From(Row16At(pixels, width, height, topDown, rows, stride, out), 0, width, rgb565);
+}
+
+#if defined(__SSE2__)
+// Eight pixels at a time: the channel quotients and round-ups of all three
+// channels at once in their byte lanes (as Pixel555), then the format's
+// fields cut out and packed to 16 bits.
+void Dither16Sse2(const DibPixel* pixels, int width, int height, bool topDown, std::uint8_t* rows,
+                  std::size_t stride, bool rgb565) {
+    const __m128i quotientMask = _mm_set1_epi32(0x1F1F1F);
+    const __m128i remainderMask = _mm_set1_epi32(0x070707);
+    const __m128i ones = _mm_set1_epi32(0x010101);
+    const __m128i blueMask = _mm_set1_epi32(0x1F);
+    // x-5-5-5: red from bits 16..20 to 10..14, green from 8..12 to 5..9.
+    const __m128i red555 = _mm_set1_epi32(0x7C00), green555 = _mm_set1_epi32(0x03E0);
+    // 5-6-5: red to 11..15, green to 6..10 and its top bit again to 5.
+    const __m128i red565 = _mm_set1_epi32(0xF800), green565 = _mm_set1_epi32(0x07C0),
+                  greenLow = _mm_set1_epi32(0x0020);
+    for (int out = 0; out < height; ++out) {
+        const Row16 r = Row16At(pixels, width, height, topDown, rows, stride, out);
+        const __m128i biasLo = _mm_load_si128(reinterpret_cast<const __m128i*>(r.bias));
+        const __m128i biasHi = _mm_load_si128(reinterpret_cast<const __m128i*>(r.bias + 4));
+        auto quad = [&](const DibPixel* at, __m128i b) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            __m128i q = _mm_and_si128(_mm_srli_epi32(p, 3), quotientMask);
+            q = _mm_add_epi32(
+                q, _mm_and_si128(
+                       _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(p, remainderMask), b), 3), ones));
+            q = _mm_sub_epi32(q, _mm_and_si128(_mm_srli_epi32(q, 5), ones));
+            __m128i v;
+            if (rgb565) {
+                v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(q, 5), red565),
+                                              _mm_and_si128(_mm_srli_epi32(q, 2), green565)),
+                                 _mm_or_si128(_mm_and_si128(_mm_srli_epi32(q, 7), greenLow),
+                                              _mm_and_si128(q, blueMask)));
+                // Sign-extended from bit 15, so that the signed pack keeps
+                // the 16 bits as they are.
+                v = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+            } else {
+                v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(q, 6), red555),
+                                              _mm_and_si128(_mm_srli_epi32(q, 3), green555)),
+                                 _mm_and_si128(q, blueMask));
+            }
+            return v;
+        };
+        int x = 0;
+        for (; x + 8 <= width; x += 8)
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(r.out + 2 * x),
+                _mm_packs_epi32(quad(r.pixels + x, biasLo), quad(r.pixels + x + 4, biasHi)));
+        Pixels16From(r, x, width, rgb565);
+    }
+}
+#endif
+
+#if defined(TINTARA_CUBE_AVX2)
+} // namespace render_detail
+
+namespace {
+
+struct Avx2Dither16 {
+    __m256i quotientMask, remainderMask, ones, blueMask, redMask, greenMask, greenLow;
+};
+
+// Eight pixels (columns 0..7 of the matrix) as 16-bit values in the low
+// half of each 32-bit lane.
+template <bool Rgb565>
+[[gnu::target("avx2")]] inline __m256i Dither16x8(const Avx2Dither16& c, const DibPixel* at,
+                                                  __m256i bias) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i q = _mm256_and_si256(_mm256_srli_epi32(p, 3), c.quotientMask);
+    q = _mm256_add_epi32(
+        q, _mm256_and_si256(
+               _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(p, c.remainderMask), bias), 3),
+               c.ones));
+    q = _mm256_sub_epi32(q, _mm256_and_si256(_mm256_srli_epi32(q, 5), c.ones));
+    if (Rgb565)
+        return _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(q, 5), c.redMask),
+                            _mm256_and_si256(_mm256_srli_epi32(q, 2), c.greenMask)),
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(q, 7), c.greenLow),
+                            _mm256_and_si256(q, c.blueMask)));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(q, 6), c.redMask),
+                                           _mm256_and_si256(_mm256_srli_epi32(q, 3), c.greenMask)),
+                           _mm256_and_si256(q, c.blueMask));
+}
+
+template <bool Rgb565>
+[[gnu::target("avx2")]] void Dither16RowsAvx2(const Avx2Dither16& c, const DibPixel* pixels,
+                                              int width, int height, bool topDown,
+                                              std::uint8_t* rows, std::size_t stride) {
+    int out = 0;
+    if (width == 8) {
+        // Rows of eight pixels (a strip's repeated pattern): two rows to a
+        // register, each with its own row of the matrix.
+        for (; out + 2 <= height; out += 2) {
+            const Row16 a = Row16At(pixels, width, height, topDown, rows, stride, out);
+            const Row16 b = Row16At(pixels, width, height, topDown, rows, stride, out + 1);
+            const __m256i both = _mm256_permute4x64_epi64(
+                _mm256_packus_epi32(
+                    Dither16x8<Rgb565>(c, a.pixels,
+                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(a.bias))),
+                    Dither16x8<Rgb565>(
+                        c, b.pixels, _mm256_load_si256(reinterpret_cast<const __m256i*>(b.bias)))),
+                0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a.out), _mm256_castsi256_si128(both));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out), _mm256_extracti128_si256(both, 1));
+        }
+    }
+    for (; out < height; ++out) {
+        const Row16 r = Row16At(pixels, width, height, topDown, rows, stride, out);
+        const __m256i bias = _mm256_load_si256(reinterpret_cast<const __m256i*>(r.bias));
+        int x = 0;
+        for (; x + 16 <= width; x += 16) {
+            // The pack works within 128-bit halves: 0..3, 8..11 | 4..7, 12..15.
+            const __m256i packed =
+                _mm256_packus_epi32(Dither16x8<Rgb565>(c, r.pixels + x, bias),
+                                    Dither16x8<Rgb565>(c, r.pixels + x + 8, bias));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + 2 * x),
+                                _mm256_permute4x64_epi64(packed, 0xD8));
+        }
+        if (x + 8 <= width) {
+            const __m256i v = Dither16x8<Rgb565>(c, r.pixels + x, bias);
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(r.out + 2 * x),
+                _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+            x += 8;
+        }
+        Pixels16From(r, x, width, Rgb565);
+    }
+}
+
+} // namespace
+
+namespace render_detail {
+
+// Sixteen pixels at a time, as the SSE2 path but eight to a register.
+[[gnu::target("avx2")]] void Dither16Avx2(const DibPixel* pixels, int width, int height,
+                                          bool topDown, std::uint8_t* rows, std::size_t stride,
+                                          bool rgb565) {
+    Avx2Dither16 c;
+    c.quotientMask = _mm256_set1_epi32(0x1F1F1F);
+    c.remainderMask = _mm256_set1_epi32(0x070707);
+    c.ones = _mm256_set1_epi32(0x010101);
+    c.blueMask = _mm256_set1_epi32(0x1F);
+    c.redMask = _mm256_set1_epi32(rgb565 ? 0xF800 : 0x7C00);
+    c.greenMask = _mm256_set1_epi32(rgb565 ? 0x07C0 : 0x03E0);
+    c.greenLow = _mm256_set1_epi32(0x0020);
+    if (rgb565)
+        Dither16RowsAvx2<true>(c, pixels, width, height, topDown, rows, stride);
+    else
+        Dither16RowsAvx2<false>(c, pixels, width, height, topDown, rows, stride);
+}
+
+} // namespace render_detail
+
+namespace render_detail {
+#endif
+
+} // namespace render_detail
+
+void DitherTo16BitRows(const DibPixel* pixels, int width, int height, bool topDown,
+                       std::uint8_t* rows, std::size_t stride, bool rgb565) {
+    if (!ValidBuffer(pixels, width, height) || !rows)
+        return;
+    render_detail::ActiveFillKernels().dither16(pixels, width, height, topDown, rows, stride,
+                                                rgb565);
+}
 
 void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool topDown,
                          std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]) {

@@ -6,5 +6,6 @@
 #define TINTARA_FILL_KERNELS kAvx2FillKernels
 #define TINTARA_FILL_NAME "avx2"
 #define TINTARA_FILL_CUBE_INDICES CubeIndicesAvx2
+#define TINTARA_FILL_DITHER16 Dither16Avx2
 #include "render/FillKernels.inc"
 #endif

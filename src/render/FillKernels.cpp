@@ -63,6 +63,17 @@ const FillKernels& ActiveFillKernels() {
     return *k;
 }
 
+FillPath ActiveFillPath() {
+    const FillKernels* k = &ActiveFillKernels();
+    if (k == &kPlainFillKernels)
+        return FillPath::Plain;
+#if defined(TINTARA_AVX2_FILL)
+    if (k == &kAvx2FillKernels)
+        return FillPath::Avx2;
+#endif
+    return FillPath::Sse2;
+}
+
 void UseFillPath(FillPath path) {
     if (const FillKernels* k = FillKernelsFor(path))
         g_active.store(k, std::memory_order_release);

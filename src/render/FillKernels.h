@@ -45,6 +45,10 @@ struct FillKernels {
     // valid arguments).
     void (*cubeIndices)(const DibPixel* pixels, int width, int height, bool topDown,
                         std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
+    // The 15/16-bit dither straight to the bitmap's pixels (DitherTo16BitRows
+    // on valid arguments).
+    void (*dither16)(const DibPixel* pixels, int width, int height, bool topDown,
+                     std::uint8_t* rows, std::size_t stride, bool rgb565);
 };
 
 // The builds of the cube-index dither (Dither.cpp); the SSE2 and AVX2 ones
@@ -56,6 +60,14 @@ void CubeIndicesSse2(const DibPixel* pixels, int width, int height, bool topDown
 void CubeIndicesAvx2(const DibPixel* pixels, int width, int height, bool topDown,
                      std::uint8_t* rows, std::size_t stride, const std::uint8_t (&cube)[216]);
 
+// The builds of the 16-bit dither (Dither.cpp), likewise.
+void Dither16Plain(const DibPixel* pixels, int width, int height, bool topDown, std::uint8_t* rows,
+                   std::size_t stride, bool rgb565);
+void Dither16Sse2(const DibPixel* pixels, int width, int height, bool topDown, std::uint8_t* rows,
+                  std::size_t stride, bool rgb565);
+void Dither16Avx2(const DibPixel* pixels, int width, int height, bool topDown, std::uint8_t* rows,
+                  std::size_t stride, bool rgb565);
+
 enum class FillPath { Plain, Sse2, Avx2 };
 
 // Whether this processor (and this build) can run a path.
@@ -65,6 +77,8 @@ const FillKernels* FillKernelsFor(FillPath path);
 // The kernels the jobs use: the widest available path unless a test chose
 // another.
 const FillKernels& ActiveFillKernels();
+// The path of ActiveFillKernels (which other pixel loops follow too).
+FillPath ActiveFillPath();
 // Test hook: makes the jobs use path (which must be available). Call it
 // only while no job runs.
 void UseFillPath(FillPath path);

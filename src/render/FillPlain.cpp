@@ -4,4 +4,5 @@
 #define TINTARA_FILL_KERNELS kPlainFillKernels
 #define TINTARA_FILL_NAME "plain"
 #define TINTARA_FILL_CUBE_INDICES CubeIndicesPlain
+#define TINTARA_FILL_DITHER16 Dither16Plain
 #include "render/FillKernels.inc"

@@ -5,5 +5,6 @@
 #define TINTARA_FILL_KERNELS kSse2FillKernels
 #define TINTARA_FILL_NAME "sse2"
 #define TINTARA_FILL_CUBE_INDICES CubeIndicesSse2
+#define TINTARA_FILL_DITHER16 Dither16Sse2
 #include "render/FillKernels.inc"
 #endif

@@ -2,8 +2,8 @@
 
 #include "render/RenderJob.h"
 
-#include <memory>
 #include <mutex>
+#include <new>
 
 namespace render_detail {
 
@@ -28,7 +28,7 @@ std::int32_t Offset(int d, int n, int m) {
 
 struct TableSet {
     std::once_flag built[kMaxTableRun + 1];
-    std::unique_ptr<std::int32_t[]> table[kMaxTableRun + 1];
+    std::int32_t* table[kMaxTableRun + 1] = {};
 };
 
 } // namespace
@@ -40,13 +40,15 @@ const std::int32_t* RunOffsetTable(int n) {
     // exits and static objects are destroyed.
     static TableSet& tables = *new TableSet;
     std::call_once(tables.built[n], [n] {
-        auto t = std::make_unique<std::int32_t[]>(511 * 16);
+        // Each row of 16 offsets is one cache line.
+        auto* t = static_cast<std::int32_t*>(
+            ::operator new(sizeof(std::int32_t) * 511 * 16, std::align_val_t(64)));
         for (int d = -255; d <= 255; ++d)
             for (int m = 1; m <= 16; ++m)
                 t[(d + 255) * 16 + (m - 1)] = Offset(d, n, m);
-        tables.table[n] = std::move(t);
+        tables.table[n] = t;
     });
-    return tables.table[n].get();
+    return tables.table[n];
 }
 
 LinePlan::LinePlan(int length) {

@@ -88,6 +88,54 @@ inline constexpr int kDefaultFillWidth = 4;
 inline constexpr int kDefaultFillWidth = 1;
 #endif
 
+// Writes out[1 .. steps - 1] of a short run from s (at out[0]) by its
+// table rows tb, tg and tr (the offsets of each step for the run's blue,
+// green and red differences); the vector widths write the whole row, up to
+// out[16].
+// Every channel of every step lands in 0..255, so adding the three
+// offsets, shifted into place, to the whole start pixel gives the finished
+// pixel, bits 24..31 included.
+template <int W>
+[[gnu::always_inline]] inline void FillTableRun(DibPixel* out, DibPixel s, int steps,
+                                                const std::int32_t* tb, const std::int32_t* tg,
+                                                const std::int32_t* tr) {
+    if constexpr (W == 1) {
+        for (int m = 1; m < steps; ++m)
+            out[m] =
+                s + DibPixel(tb[m - 1]) + (DibPixel(tg[m - 1]) << 8) + (DibPixel(tr[m - 1]) << 16);
+    }
+#if defined(__AVX2__)
+    else if constexpr (W == 8) {
+        // Always the whole table row: two blocks, whatever the steps.
+        const __m256i start = _mm256_set1_epi32(int(s));
+        for (int q = 0; q < 2; ++q) {
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tb + 8 * q));
+            const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tg + 8 * q));
+            const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tr + 8 * q));
+            const __m256i v = _mm256_add_epi32(
+                _mm256_add_epi32(start, b),
+                _mm256_add_epi32(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + 8 * q), v);
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    else if constexpr (W == 4) {
+        // Always the whole table row: four blocks, whatever the steps.
+        const __m128i start = _mm_set1_epi32(int(s));
+        for (int q = 0; q < 4; ++q) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tb + 4 * q));
+            const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tg + 4 * q));
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tr + 4 * q));
+            const __m128i v =
+                _mm_add_epi32(_mm_add_epi32(start, b),
+                              _mm_add_epi32(_mm_slli_epi32(g, 8), _mm_slli_epi32(r, 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1 + 4 * q), v);
+        }
+    }
+#endif
+}
+
 // Writes out[1 .. steps - 1] for a run from s (at out[0]) to e (at
 // out[steps]). Long runs write exactly those pixels; short ones may write
 // whole blocks, up to out[16]. W is the vector width (1, 4 or 8 pixels).
@@ -103,47 +151,8 @@ template <int W>
     const int dg = int((e >> 8) & 0xFF) - int((s >> 8) & 0xFF);
     const int dr = int((e >> 16) & 0xFF) - int((s >> 16) & 0xFF);
     if (run.table) {
-        // Every channel of every step lands in 0..255, so adding the three
-        // offsets, shifted into place, to the whole start pixel gives the
-        // finished pixel, bits 24..31 included.
-        const std::int32_t* tb = run.table + (db + 255) * 16;
-        const std::int32_t* tg = run.table + (dg + 255) * 16;
-        const std::int32_t* tr = run.table + (dr + 255) * 16;
-        if constexpr (W == 1) {
-            for (int m = 1; m < steps; ++m)
-                out[m] = s + DibPixel(tb[m - 1]) + (DibPixel(tg[m - 1]) << 8) +
-                         (DibPixel(tr[m - 1]) << 16);
-        }
-#if defined(__AVX2__)
-        else if constexpr (W == 8) {
-            const __m256i start = _mm256_set1_epi32(int(s));
-            const int groups = (steps + 6) / 8; // ceil((steps - 1) / 8)
-            for (int q = 0; q < groups; ++q) {
-                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tb + 8 * q));
-                const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tg + 8 * q));
-                const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tr + 8 * q));
-                const __m256i v = _mm256_add_epi32(
-                    _mm256_add_epi32(start, b),
-                    _mm256_add_epi32(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + 8 * q), v);
-            }
-        }
-#endif
-#if defined(__SSE2__)
-        else if constexpr (W == 4) {
-            const __m128i start = _mm_set1_epi32(int(s));
-            const int groups = (steps + 2) / 4; // ceil((steps - 1) / 4)
-            for (int q = 0; q < groups; ++q) {
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tb + 4 * q));
-                const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tg + 4 * q));
-                const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tr + 4 * q));
-                const __m128i v =
-                    _mm_add_epi32(_mm_add_epi32(start, b),
-                                  _mm_add_epi32(_mm_slli_epi32(g, 8), _mm_slli_epi32(r, 16)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1 + 4 * q), v);
-            }
-        }
-#endif
+        FillTableRun<W>(out, s, steps, run.table + (db + 255) * 16, run.table + (dg + 255) * 16,
+                        run.table + (dr + 255) * 16);
         return;
     }
     const int deltaB = RunDelta(db, run.divisor);
@@ -225,6 +234,65 @@ bool FillLine(DibPixel* line, const LinePlan& plan, Value&& value, AfterRun&& af
         FillRun<W>(line + plan.pos[k - 1], previous, current, plan.run[k]);
         line[plan.pos[k]] = current;
         previous = current;
+        if (k < kLineSamples - 1 && !afterRun())
+            return false;
+    }
+    return true;
+}
+
+// Room FillLineFrom needs in its array of values: 36 and what its last
+// block of runs reads past them (unused).
+inline constexpr int kLineValues = kLineSamples + 8;
+
+// The same as FillLine for 36 values already in an array of kLineValues,
+// faster for lines of short runs: the table rows of every run are found in
+// one pass before any pixel is written.
+template <int W = kDefaultFillWidth, typename AfterRun>
+bool FillLineFrom(DibPixel* line, const LinePlan& plan, const DibPixel* values,
+                  AfterRun&& afterRun) {
+    // Offset of the table row of each run's difference, per channel, for
+    // runs k = 1..35 at index k - 1 (and a few more slots for whole blocks).
+    alignas(32) std::int32_t rowB[kLineSamples + 4], rowG[kLineSamples + 4], rowR[kLineSamples + 4];
+    int k0 = 0;
+#if defined(__AVX2__)
+    if constexpr (W == 8) {
+        // values has room for the last block's reads (see kLineValues).
+        const __m256i byteMask = _mm256_set1_epi32(0xFF), bias = _mm256_set1_epi32(255);
+        auto row = [&](__m256i s, __m256i e, int shift) {
+            const __m256i d =
+                _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(e, shift), byteMask),
+                                 _mm256_and_si256(_mm256_srli_epi32(s, shift), byteMask));
+            return _mm256_slli_epi32(_mm256_add_epi32(d, bias), 4);
+        };
+        for (; k0 < kLineSamples - 1; k0 += 8) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + k0));
+            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + k0 + 1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rowB + k0), row(s, e, 0));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rowG + k0), row(s, e, 8));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rowR + k0), row(s, e, 16));
+        }
+    }
+#endif
+    for (; k0 < kLineSamples - 1; ++k0) {
+        const DibPixel s = values[k0], e = values[k0 + 1];
+        rowB[k0] = (int(e & 0xFF) - int(s & 0xFF) + 255) * 16;
+        rowG[k0] = (int((e >> 8) & 0xFF) - int((s >> 8) & 0xFF) + 255) * 16;
+        rowR[k0] = (int((e >> 16) & 0xFF) - int((s >> 16) & 0xFF) + 255) * 16;
+    }
+    line[plan.pos[0]] = values[0];
+    for (int k = 1; k < kLineSamples; ++k) {
+        const LinePlan::Run& run = plan.run[k];
+        DibPixel* out = line + plan.pos[k - 1];
+        const DibPixel s = values[k - 1];
+        if (run.steps >= 2 && run.table) {
+            const std::int32_t* tb = run.table + rowB[k - 1];
+            const std::int32_t* tg = run.table + rowG[k - 1];
+            const std::int32_t* tr = run.table + rowR[k - 1];
+            FillTableRun<W>(out, s, run.steps, tb, tg, tr);
+        } else {
+            FillRun<W>(out, s, values[k], run);
+        }
+        line[plan.pos[k]] = values[k];
         if (k < kLineSamples - 1 && !afterRun())
             return false;
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -85,10 +86,11 @@ void ConvertAndHandOff(RenderJob& job, int generation, OwnedPixels image, bool t
     HandOff(job, generation, dc, bitmap, readyMessage);
 }
 
-// The plane's row pass at 8 bits: a band of rows at a time into a small
-// buffer, each band dithered to palette indices while its pixels are still
-// in the cache. Bands start at multiples of 8 rows from the bottom, so that
-// each band's dither rows line up with the whole image's.
+// The plane's row pass at 8, 15 and 16 bits: a band of rows at a time into
+// a small buffer, each band dithered straight into the bitmap's rows while
+// its pixels are still in the cache. Bands start at multiples of 8 rows from
+// the bottom, so that each band's dither rows line up with the whole
+// image's.
 constexpr int kBandRows = 16;
 
 struct PlaneBands {
@@ -102,9 +104,10 @@ struct PlaneBands {
     bool stale = false;
 };
 
-bool FillPlaneBands(void* context, std::uint8_t* rows, std::size_t stride,
-                    const std::uint8_t (&cube)[216]) {
-    auto& p = *static_cast<PlaneBands*>(context);
+// Fills the bands one after the other and hands each, with the bitmap rows
+// it becomes (top row first), to dither.
+template <typename Dither>
+bool FillBands(PlaneBands& p, std::uint8_t* rows, std::size_t stride, Dither&& dither) {
     for (int first = 0; first < p.height; first += kBandRows) {
         const int count = std::min(kBandRows, p.height - first);
         // Image row first + i (from the bottom) reads each column at first + i.
@@ -113,22 +116,42 @@ bool FillPlaneBands(void* context, std::uint8_t* rows, std::size_t stride,
             p.stale = true;
             return false;
         }
-        DitherToCubeIndices(p.band, p.width, count, false,
-                            rows + std::size_t(p.height - first - count) * stride, stride, cube);
+        dither(p.band, count, rows + std::size_t(p.height - first - count) * stride);
     }
     return true;
 }
 
-// The plane's row pass and hand-off at 8 bits, in bands. False when the
-// display is not at 8 bits or the bitmap could not be made that way (the
-// caller then fills the whole image); true when the job is done, delivered
-// or not.
-bool BandedPlaneAtDepth8(RenderJob& job, int generation, PlaneBands& bands) {
+bool FillPlaneBandsCube(void* context, std::uint8_t* rows, std::size_t stride,
+                        const std::uint8_t (&cube)[216]) {
+    auto& p = *static_cast<PlaneBands*>(context);
+    return FillBands(p, rows, stride, [&](const DibPixel* band, int count, std::uint8_t* out) {
+        p.fill->cubeIndices(band, p.width, count, false, out, stride, cube);
+    });
+}
+
+bool FillPlaneBands16(void* context, std::uint8_t* rows, std::size_t stride, bool rgb565) {
+    auto& p = *static_cast<PlaneBands*>(context);
+    return FillBands(p, rows, stride, [&](const DibPixel* band, int count, std::uint8_t* out) {
+        p.fill->dither16(band, p.width, count, false, out, stride, rgb565);
+    });
+}
+
+// The display's depth as a context reports it (0 for no live context).
+int DepthOf(HDC dc) {
+    const int planes = GetDeviceCaps(dc, PLANES);
+    return planes <= 0 ? 0 : GetDeviceCaps(dc, BITSPIXEL) * planes;
+}
+
+// The plane's row pass and hand-off at 8, 15 and 16 bits, in bands. False
+// when the display is at none of them or the bitmap could not be made that
+// way (the caller then fills the whole image); true when the job is done,
+// delivered or not.
+bool BandedPlaneAtLowDepth(RenderJob& job, int generation, PlaneBands& bands) {
     HDC dc = GetDC(job.target);
     if (!dc)
         return true; // the target is gone: abandoned quietly, as ConvertAndHandOff does
-    const int planes = GetDeviceCaps(dc, PLANES);
-    if (planes <= 0 || GetDeviceCaps(dc, BITSPIXEL) * planes != 8) {
+    const int depth = DepthOf(dc);
+    if (depth != 8 && depth != 15 && depth != 16) {
         ReleaseDC(job.target, dc);
         return false;
     }
@@ -140,7 +163,9 @@ bool BandedPlaneAtDepth8(RenderJob& job, int generation, PlaneBands& bands) {
     }
     bands.band = band.data();
     HBITMAP bitmap =
-        CreateCubeIndexedDeviceBitmap(dc, job.width, job.height, FillPlaneBands, &bands);
+        depth == 8
+            ? CreateCubeIndexedDeviceBitmap(dc, job.width, job.height, FillPlaneBandsCube, &bands)
+            : CreateDirect16DeviceBitmap(dc, job.width, job.height, FillPlaneBands16, &bands);
     if (!bitmap) {
         // A stale job stops at its checkpoint; otherwise the whole image is
         // made the general way.
@@ -148,6 +173,81 @@ bool BandedPlaneAtDepth8(RenderJob& job, int generation, PlaneBands& bands) {
         return bands.stale;
     }
     HandOff(job, generation, dc, bitmap, UM_PLANEREADY);
+    return true;
+}
+
+// The strip at 8, 15 and 16 bits. Every row of the strip is one colour and
+// the dither pattern repeats every 8 columns, so a row's first 8 (or fewer)
+// pixels are dithered and then repeated along it.
+struct StripPattern {
+    const DibPixel* pattern; // the first columns of the image, bottom row first
+    int columns;             // min(width, 8)
+    int width, height;
+};
+
+// Repeats the first Period bytes of each row along its rowBytes: whole
+// periods, then the last Period bytes of the row at once, taken from the
+// pattern twice over at the phase they start at.
+template <std::size_t Period>
+void RepeatAlongRows(std::uint8_t* rows, std::size_t stride, int height, std::size_t rowBytes) {
+    if (rowBytes <= Period)
+        return;
+    const std::size_t last = rowBytes - Period;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = rows + std::size_t(y) * stride;
+        std::uint8_t twice[2 * Period];
+        std::memcpy(twice, row, Period);
+        std::memcpy(twice + Period, row, Period);
+        for (std::size_t x = Period; x < last; x += Period)
+            std::memcpy(row + x, twice, Period);
+        std::memcpy(row + last, twice + last % Period, Period);
+    }
+}
+
+bool FillStripCube(void* context, std::uint8_t* rows, std::size_t stride,
+                   const std::uint8_t (&cube)[216]) {
+    const auto& s = *static_cast<const StripPattern*>(context);
+    DitherToCubeIndices(s.pattern, s.columns, s.height, false, rows, stride, cube);
+    RepeatAlongRows<8>(rows, stride, s.height, std::size_t(s.width));
+    return true;
+}
+
+bool FillStrip16(void* context, std::uint8_t* rows, std::size_t stride, bool rgb565) {
+    const auto& s = *static_cast<const StripPattern*>(context);
+    DitherTo16BitRows(s.pattern, s.columns, s.height, false, rows, stride, rgb565);
+    RepeatAlongRows<16>(rows, stride, s.height, 2 * std::size_t(s.width));
+    return true;
+}
+
+// The strip's spread, conversion and hand-off at 8, 15 and 16 bits. False
+// when the display is at none of them or the bitmap could not be made that
+// way (the caller then makes the whole image); true when the job is done.
+bool StripAtLowDepth(RenderJob& job, int generation, const render_detail::FillKernels& fill,
+                     const DibPixel* column) {
+    HDC dc = GetDC(job.target);
+    if (!dc)
+        return true; // the target is gone: abandoned quietly, as ConvertAndHandOff does
+    const int depth = DepthOf(dc);
+    if (depth != 8 && depth != 15 && depth != 16) {
+        ReleaseDC(job.target, dc);
+        return false;
+    }
+    StripPattern s{nullptr, std::min(job.width, 8), job.width, job.height};
+    OwnedPixels pattern;
+    if (!pattern.Resize(std::size_t(s.columns) * std::size_t(s.height))) {
+        ReleaseDC(job.target, dc);
+        return false;
+    }
+    fill.spreadStrip(pattern.data(), s.columns, s.height, false, column);
+    s.pattern = pattern.data();
+    HBITMAP bitmap = depth == 8
+                         ? CreateCubeIndexedDeviceBitmap(dc, s.width, s.height, FillStripCube, &s)
+                         : CreateDirect16DeviceBitmap(dc, s.width, s.height, FillStrip16, &s);
+    if (!bitmap) {
+        ReleaseDC(job.target, dc);
+        return false;
+    }
+    HandOff(job, generation, dc, bitmap, UM_STRIPREADY);
     return true;
 }
 
@@ -201,8 +301,7 @@ UINT RunStripJob(void* param) {
     // Column 0, bottom to top, is filled on its own (with room for what the
     // fill writes past its end) and then copied across.
     OwnedPixels image, column;
-    if (!image.Resize(std::size_t(width) * height) ||
-        !column.Resize(std::size_t(height) + render_detail::kLineOvershoot))
+    if (!column.Resize(std::size_t(height) + render_detail::kLineOvershoot))
         return 0;
     const render_detail::FillKernels& fill = render_detail::ActiveFillKernels();
     const render_detail::LinePlan plan(height);
@@ -210,6 +309,11 @@ UINT RunStripJob(void* param) {
         return 0;
 
     if (!StillCurrent(*job, generation, RenderCheckpoint::C))
+        return 0;
+    // At 8, 15 and 16 bits the bitmap is made from the column alone.
+    if (!topDown && StripAtLowDepth(*job, generation, fill, column.data()))
+        return 0;
+    if (!image.Resize(std::size_t(width) * height))
         return 0;
     fill.spreadStrip(image.data(), width, height, topDown, column.data());
     column = OwnedPixels();
@@ -264,10 +368,11 @@ UINT RunPlaneJob(void* param) {
                        ? shown[j + 1]
                        : std::size_t(j) * columnStride;
 
-    // At 8 bits the rows go to the bitmap in bands, without the whole image.
+    // At 8, 15 and 16 bits the rows go to the bitmap in bands, without the
+    // whole image.
     if (!topDown) {
         PlaneBands bands{&fill, nullptr, width, height, columns.data(), shown, &across, check};
-        if (BandedPlaneAtDepth8(*job, generation, bands))
+        if (BandedPlaneAtLowDepth(*job, generation, bands))
             return 0;
     }
 

@@ -1,6 +1,7 @@
 #include "sphere/SphereJob.h"
 
 #include "platform/framework/Thread.h"
+#include "platform/gdi/BitmapTakeover.h"
 #include "platform/gdi/Gdi.h"
 #include "render/DeviceBitmap.h"
 
@@ -77,23 +78,40 @@ UINT RenderSphereProc(void* param) {
 
     BuildPowerTable(); // filled once; normally done long before by the view
     const std::size_t count = std::size_t(job->width) * std::size_t(job->height);
-    std::unique_ptr<PixelBuffer> buffer = TakePixelBuffer(count);
-    if (!buffer)
-        return 0;
-    DibPixel* pixels = buffer->pixels.get();
-    ShadeSpherePixels(
-        job->shadingMap->words.data(), count, job->color,
-        SphereLightingFor(job->lightingLevel, job->highlightLevel, job->backgroundLevel), pixels);
-
-    // The conversion needs a context of the view. When the view's window is
-    // gone there is none, and nobody is left to show the picture: stop here.
-    HDC dc = GetDC(job->view);
-    if (dc == nullptr) {
+    const SphereLighting lighting =
+        SphereLightingFor(job->lightingLevel, job->highlightLevel, job->backgroundLevel);
+    HBITMAP bitmap = nullptr;
+    HDC dc = nullptr;
+    // Where the display stores bitmaps as the image's own pixels, the
+    // picture is written top row first and the bitmap takes it over; at the
+    // other depths the dither writes the bitmap's pixels from it directly.
+    platform::gdi::OwnedPixels image;
+    if (image.Resize(count)) {
+        const bool topDown = platform::gdi::BitmapsTakeOverImages();
+        ShadeSphereRows(job->shadingMap->words.data(), job->width, job->height, topDown, job->color,
+                        lighting, image.data());
+        // The conversion needs a context of the view. When the view's window
+        // is gone there is none, and nobody is left to show the picture.
+        dc = GetDC(job->view);
+        if (dc == nullptr)
+            return 0;
+        bitmap = CreateDeviceBitmapFromImage(image, job->width, job->height, topDown, dc);
+    } else {
+        // No recycled pixel memory: the picture in a buffer of the jobs' own,
+        // made into a bitmap the general way.
+        std::unique_ptr<PixelBuffer> buffer = TakePixelBuffer(count);
+        if (!buffer)
+            return 0;
+        DibPixel* pixels = buffer->pixels.get();
+        ShadeSpherePixels(job->shadingMap->words.data(), count, job->color, lighting, pixels);
+        dc = GetDC(job->view);
+        if (dc == nullptr) {
+            KeepPixelBuffer(std::move(buffer));
+            return 0;
+        }
+        bitmap = CreateDeviceBitmap(pixels, job->width, job->height, dc);
         KeepPixelBuffer(std::move(buffer));
-        return 0;
     }
-    HBITMAP bitmap = CreateDeviceBitmap(pixels, job->width, job->height, dc);
-    KeepPixelBuffer(std::move(buffer));
 
     if (job->generation != g_sphereGeneration.load(std::memory_order_relaxed)) {
         DeleteBitmap(bitmap); // overtaken by a newer job

@@ -113,6 +113,13 @@ struct SphereLighting {
 SphereLighting SphereLightingFor(int lightingLevel, int highlightLevel, int backgroundLevel);
 
 // The pixel loop of a render: one DibPixel per shading word. Reads the power
-// table (BuildPowerTable must have run).
+// table (BuildPowerTable must have run). Runs on the vector path the render
+// jobs use (render_detail::ActiveFillKernels); every path writes the same
+// pixels.
 void ShadeSpherePixels(const std::uint16_t* map, std::size_t count, PackedColor color,
                        const SphereLighting& lighting, DibPixel* out);
+
+// The same for a whole map of width x height words: row y of the map
+// becomes row y of out, or row height - 1 - y when topDown.
+void ShadeSphereRows(const std::uint16_t* map, int width, int height, bool topDown,
+                     PackedColor color, const SphereLighting& lighting, DibPixel* out);

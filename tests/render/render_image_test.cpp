@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -178,6 +179,55 @@ TEST_P(RenderImagePathTest, CubeIndicesEqualTheCubeDitherLookedUp) {
                 }
             }
         }
+    }
+}
+
+// The 15/16-bit dither straight to bitmap pixels: what DitherTo555 gives,
+// stored as x-5-5-5 or as 5-6-5 with green widened by its top bit.
+TEST_P(RenderImagePathTest, SixteenBitRowsEqualTheFiveFiveFiveDitherStored) {
+    if (!render_detail::FillPathAvailable(GetParam()))
+        GTEST_SKIP() << "this processor lacks the path";
+    render_detail::UseFillPath(GetParam());
+    std::mt19937 rng(9);
+    for (int width : {1, 7, 8, 9, 15, 16, 17, 24, 31, 33, 382}) {
+        const int height = 11;
+        std::vector<DibPixel> image(std::size_t(width) * height);
+        for (DibPixel& p : image)
+            p = rng(); // bits 24..31 too: they mean nothing
+        std::vector<DibPixel> dithered = image;
+        DitherTo555(dithered.data(), width, height);
+        const auto* packed = reinterpret_cast<const std::uint16_t*>(dithered.data());
+        const std::size_t packedRow = std::size_t(width + (width & 1));
+        for (bool topDown : {false, true})
+            for (bool rgb565 : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "width " << width << " topDown " << topDown << " 565 " << rgb565);
+                std::vector<DibPixel> stored = image;
+                if (topDown)
+                    for (int r = 0; r < height; ++r)
+                        std::copy_n(&image[std::size_t(height - 1 - r) * width], width,
+                                    &stored[std::size_t(r) * width]);
+                const std::size_t stride = 2 * std::size_t(width) + 6;
+                std::vector<std::uint8_t> rows(stride * height, 0xEE);
+                DitherTo16BitRows(stored.data(), width, height, topDown, rows.data(), stride,
+                                  rgb565);
+                for (int out = 0; out < height; ++out) {
+                    for (int x = 0; x < width; ++x) {
+                        const std::uint32_t v =
+                            packed[std::size_t(height - 1 - out) * packedRow + x];
+                        const std::uint32_t g5 = (v >> 5) & 31;
+                        const std::uint16_t want =
+                            rgb565 ? std::uint16_t(((v & 0x7C00) << 1) |
+                                                   (((g5 << 1) | (g5 >> 4)) << 5) | (v & 31))
+                                   : std::uint16_t(v);
+                        std::uint16_t got;
+                        std::memcpy(&got, &rows[std::size_t(out) * stride + 2 * x], 2);
+                        ASSERT_EQ(got, want) << "row " << out << " column " << x;
+                    }
+                    for (std::size_t b = 2 * std::size_t(width); b < stride; ++b)
+                        ASSERT_EQ(rows[std::size_t(out) * stride + b], 0xEE) << "wrote past a row";
+                }
+            }
     }
 }
 

@@ -1,6 +1,8 @@
 // The sphere's fixed-point arithmetic, shading map and pixel loop.
 #include "sphere/SphereRenderer.h"
 
+#include "render/FillKernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -366,7 +369,23 @@ DibPixel ReferencePixel(std::uint16_t word, PackedColor color, const SphereLight
     return out;
 }
 
-TEST(ShadeSpherePixels, EveryWordAndBackgroundRunMatchesThePlainFormula) {
+// One case per vector path (those of the render jobs, which the pixel loop
+// follows), so that each is reported on its own.
+class ShadeSpherePaths : public ::testing::TestWithParam<render_detail::FillPath> {
+protected:
+    void SetUp() override {
+        if (!render_detail::FillPathAvailable(GetParam()))
+            GTEST_SKIP() << "this processor lacks the path";
+        render_detail::UseFillPath(GetParam());
+    }
+    void TearDown() override {
+        render_detail::UseFillPath(render_detail::FillPathAvailable(render_detail::FillPath::Avx2)
+                                       ? render_detail::FillPath::Avx2
+                                       : render_detail::FillPath::Sse2);
+    }
+};
+
+TEST_P(ShadeSpherePaths, EveryWordAndBackgroundRunMatchesThePlainFormula) {
     BuildPowerTable();
     std::vector<std::uint16_t> words(65536);
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -392,6 +411,41 @@ TEST(ShadeSpherePixels, EveryWordAndBackgroundRunMatchesThePlainFormula) {
         }
     }
 }
+
+// Rows of every length a vector path can leave over, stored either way up.
+TEST_P(ShadeSpherePaths, RowsAreShadedInOrderOrTurnedOver) {
+    BuildPowerTable();
+    const SphereLighting l = SphereLightingFor(60, 80, 40);
+    for (int width : {1, 5, 8, 15, 16, 17, 33, 176}) {
+        const int height = 7;
+        std::vector<std::uint16_t> words(std::size_t(width) * height);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            words[i] = i % 3 == 0 ? kSphereBackgroundWord : std::uint16_t(i * 2654435761u >> 16);
+        for (bool topDown : {false, true}) {
+            std::vector<DibPixel> out(words.size() + 1, 0xDEADBEEF);
+            ShadeSphereRows(words.data(), width, height, topDown, 0x3080F0, l, out.data());
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const int row = topDown ? height - 1 - y : y;
+                    ASSERT_EQ(out[std::size_t(row) * width + x],
+                              ReferencePixel(words[std::size_t(y) * width + x], 0x3080F0, l))
+                        << "width " << width << " topDown " << topDown << " at " << x << ", " << y;
+                }
+            EXPECT_EQ(out.back(), 0xDEADBEEF) << "wrote past the picture";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ShadeSpherePaths,
+                         ::testing::Values(render_detail::FillPath::Plain,
+                                           render_detail::FillPath::Sse2,
+                                           render_detail::FillPath::Avx2),
+                         [](const ::testing::TestParamInfo<render_detail::FillPath>& info) {
+                             return std::string(
+                                 info.param == render_detail::FillPath::Plain  ? "Plain"
+                                 : info.param == render_detail::FillPath::Sse2 ? "Sse2"
+                                                                               : "Avx2");
+                         });
 
 TEST(ShadeSpherePixels, HighlightBlendsTowardTheIntensityGrey) {
     BuildPowerTable();

@@ -141,4 +141,31 @@ HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fi
     }
 }
 
+HBITMAP CreateDirect16Bitmap(HDC hdc, int width, int height, Direct16Fill fill, void* context) {
+    if (!fill || !ValidSide(width) || !ValidSide(height))
+        return nullptr;
+    PixelFormat format;
+    {
+        auto lock = Lock();
+        if (hdc && !FindOfKind(hdc, Kind::DC))
+            return nullptr;
+        format = display::FormatForDepth(display::Depth());
+        if (format != PixelFormat::Rgb555 && format != PixelFormat::Rgb565)
+            return nullptr;
+    }
+    try {
+        auto b = NewBitmapObject();
+        b->width = width;
+        b->height = height;
+        b->format = format;
+        b->stride = width * 2;
+        b->bits.resize(std::size_t(width) * std::size_t(height) * 2);
+        if (!fill(context, b->bits.data(), std::size_t(b->stride), format == PixelFormat::Rgb565))
+            return nullptr;
+        return InsertBitmapObject(std::move(b));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 } // namespace platform::gdi

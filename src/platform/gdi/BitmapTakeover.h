@@ -65,6 +65,16 @@ using CubeIndexFill = bool (*)(void* context, std::uint8_t* rows, std::size_t st
                                const std::uint8_t (&cube)[216]);
 HBITMAP CreateCubeIndexedBitmap(HDC hdc, int width, int height, CubeIndexFill fill, void* context);
 
+// At 15 and 16 bits: a device-dependent bitmap of width x height 16-bit
+// pixels for hdc (null: the screen), whose pixels fill writes directly in
+// the display's format: rows top row first, stride bytes apart, each pixel
+// x-5-5-5 (red in bits 10..14) or, when rgb565, 5-6-5 (red in bits 11..15,
+// green in 5..10). Null, without calling fill, when the display is not at
+// 15 or 16 bits, hdc is given but not a live context, or the memory cannot
+// be had; null too when fill returns false (the bitmap is discarded).
+using Direct16Fill = bool (*)(void* context, std::uint8_t* rows, std::size_t stride, bool rgb565);
+HBITMAP CreateDirect16Bitmap(HDC hdc, int width, int height, Direct16Fill fill, void* context);
+
 // One halftone palette for the whole process (what CreateHalftonePalette
 // makes), for callers that would otherwise make and delete one for every
 // bitmap. Made on first use and never freed; like a stock object it is not
