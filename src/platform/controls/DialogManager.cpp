@@ -203,6 +203,9 @@ void DialogSetFocus(HWND dialog, HWND control) {
             SendMessage(w, BM_SETSTYLE, w == looksDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
     SetFocus(control);
+    // A field taken by the dialog manager (Tab, a mnemonic) has all its text selected.
+    if (GetFocus() == control && (CodeOf(control) & DLGC_HASSETSEL))
+        SendMessage(control, EM_SETSEL, 0, -1);
 }
 
 } // namespace platform::controls

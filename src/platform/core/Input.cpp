@@ -1,5 +1,6 @@
 // The input path: raw events, hit testing, mouse activation, capture,
 // double-clicks, keyboard focus, activation and cursors.
+#include "platform/core/Caret.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
@@ -340,6 +341,7 @@ HWND MoveFocus(HWND hwnd) {
             return old;
         Core().input.focus = hwnd;
     }
+    CaretFocusChanged();
     if (hwnd)
         SendMessage(hwnd, WM_SETFOCUS, WPARAM(old), 0);
     return old;
