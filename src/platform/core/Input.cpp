@@ -318,6 +318,8 @@ void RouteKey(const RawInput& e) {
             lp |= 1u << 30;
         if (!e.down)
             lp |= 1u << 31;
+        if (e.noChar)
+            lp |= kKeyNoCharBit;
         m.lParam = LPARAM(lp);
     }
     Core().queue.ready.push_back(m);
@@ -690,12 +692,13 @@ void InjectMouseButton(POINT screenPt, MouseButton button, bool down) {
     QueueRaw(e);
 }
 
-void InjectKey(UINT virtualKey, bool down, bool alt) {
+void InjectKey(UINT virtualKey, bool down, bool alt, bool typesChar) {
     core::detail::RawInput e;
     e.kind = core::detail::RawInput::Key;
     e.key = virtualKey & 0xFF;
     e.down = down;
     e.alt = alt;
+    e.noChar = !typesChar;
     QueueRaw(e);
 }
 
