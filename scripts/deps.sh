@@ -6,7 +6,7 @@ TINTARA_PACKAGES=(
   libpng-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libsdl2-dev
-  xvfb xdotool imagemagick desktop-file-utils appstream
+  xvfb xdotool imagemagick desktop-file-utils appstream xclip x11-xkb-utils
 )
 
 tintara_install_deps() {

@@ -10,6 +10,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Pump.h"
 #include "platform/display/Display.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/res/Styles.h"
 
 #include "platform/MemcpyFloor.h"

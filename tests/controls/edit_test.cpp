@@ -31,7 +31,7 @@ using platform::res::DialogTemplate;
 
 namespace {
 
-enum : int { ID_LABEL = 10, ID_NAME = 11, ID_CODE = 12, ID_FIXED = 13, ID_OFF = 14 };
+enum : int { ID_LABEL = 10, ID_NAME = 11, ID_CODE = 12, ID_FIXED = 13, ID_OFF = 14, ID_EMPTY = 15 };
 
 std::vector<std::string> g_events;
 
@@ -90,6 +90,7 @@ DialogTemplate Template() {
         item(ID_FIXED, "Edit", "read only text", 8, 60, 100, 14,
              ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
         item(ID_OFF, "Edit", "disabled", 8, 80, 100, 14, WS_BORDER | WS_TABSTOP | WS_DISABLED),
+        item(ID_EMPTY, "Edit", "", 120, 40, 70, 14, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
     };
     return t;
 }
@@ -510,6 +511,11 @@ TEST_F(EditTest, ClipboardHandlesAndFormats) {
     CloseClipboard();
     Do("ctrl+v");
     EXPECT_EQ(Text(name), "a😀");
+    // A field holds one line: a paste stops at the first line break.
+    platform::SetClipboardText("one\r\ntwo");
+    Do("ctrl+a");
+    Do("ctrl+v");
+    EXPECT_EQ(Text(name), "one");
     EXPECT_EQ(platform::GlobalLiveCount(), live - 1);
 }
 
@@ -596,9 +602,12 @@ TEST_F(EditTest, ContextMenuActsAndGreys) {
 TEST_F(EditTest, ShotsOfFieldsAtDepths32And8) {
     const char* dir = std::getenv("TINTARA_SHOT_DIR");
     std::string base = dir ? dir : ::testing::TempDir();
+    // Focused with a selection; scrolled to its end; empty; read-only; disabled.
     SetWindowText(name, "A field whose text is longer than the field is wide");
     SendMessage(name, EM_SETSEL, 10, 15);
-    SetWindowText(GetDlgItem(dlg, ID_CODE), "");
+    HWND code = GetDlgItem(dlg, ID_CODE);
+    SetWindowText(code, "#0123456789ABCDEF");
+    SendMessage(code, EM_SETSEL, 17, 17);
     for (int depth : {32, 8}) {
         platform::display::SetDepth(depth);
         PumpUntilIdle();

@@ -292,7 +292,7 @@ private:
             // Another program's clipboard: text to paste, or a look at what
             // was copied.
             static const char* const kClips[] = {"", "pasted", "#FF8000", "two words",
-                                                 "line\nbreak", "ünï €", "a very long piece of "
+                                                 "tab\tin it", "ünï €", "a very long piece of "
                                                  "text that passes any field's limit"};
             c.op = Chance(60) ? Op::ClipboardSet : Op::ClipboardGet;
             if (c.op == Op::ClipboardSet)

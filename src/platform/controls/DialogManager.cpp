@@ -194,8 +194,11 @@ void DialogSetFocus(HWND dialog, HWND control) {
                          ? GetDlgItem(dialog, LOWORD(std::uintptr_t(def)))
                          : nullptr;
     HWND looksDefault = IsPushButton(control) ? control : defButton;
+    LRESULT controlCode = 0;
     for (HWND w : Children(dialog)) {
         LRESULT code = CodeOf(w);
+        if (w == control)
+            controlCode = code;
         if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
             continue;
         bool isDef = (code & DLGC_DEFPUSHBUTTON) != 0;
@@ -204,7 +207,7 @@ void DialogSetFocus(HWND dialog, HWND control) {
     }
     SetFocus(control);
     // A field taken by the dialog manager (Tab, a mnemonic) has all its text selected.
-    if (GetFocus() == control && (CodeOf(control) & DLGC_HASSETSEL))
+    if (GetFocus() == control && (controlCode & DLGC_HASSETSEL))
         SendMessage(control, EM_SETSEL, 0, -1);
 }
 

@@ -44,9 +44,9 @@ enum class Op {
     Wait,
     Dump,
     Shot,
+    Quit,
     ClipboardSet,
     ClipboardGet,
-    Quit
 };
 enum class Button { Left, Right, Double }; // Double: only for click
 
