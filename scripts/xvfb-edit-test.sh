@@ -71,7 +71,7 @@ got=$(cat "$out/copied.txt")
 echo "xvfb-edit-test: Ctrl+C put '$got' on the clipboard"
 
 # Paste: text another program put on the clipboard goes into the field.
-printf 'pasted by xclip' | xclip -selection clipboard
+printf 'pasted by xclip' | xclip -selection clipboard 2>/dev/null
 got=$(run "start " "xdotool key End" "xdotool key ctrl+v")
 [ "$got" = "start pasted by xclip" ] || fail "the field holds '$got' after Ctrl+V"
 echo "xvfb-edit-test: Ctrl+V inserted the clipboard: '$got'"
