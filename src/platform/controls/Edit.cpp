@@ -121,7 +121,8 @@ struct EditState {
     POINT trackPt;         // the last pointer position of the drag
     UndoRecord undo;
     Merge merge = Merge::None;
-    std::vector<int> xs; // xs[i]: pixels from the text's start to character i
+    std::vector<int> adv; // adv[i]: the advance of character i in the font
+    std::vector<int> xs;  // xs[i]: pixels from the text's start to character i
     int lineHeight = 13;
 
     DWORD Style() const { return DWORD(GetWindowLong(hwnd, GWL_STYLE)); }
@@ -142,6 +143,8 @@ struct EditState {
 
     // Derived layout and the view, after any change.
     void Measure();
+    std::vector<int> Advances(const std::u32string& s) const;
+    void Sum();
     void ScrollToCaret();
     void Changed(bool textChanged);
     void Notify(WORD code) const;
@@ -214,27 +217,48 @@ int EditState::IndexAt(int x) const {
     return i;
 }
 
-void EditState::Measure() {
-    xs.assign(text.size() + 1, 0);
+// The advance of each character of s in the field's font (widths add up:
+// the font engine sums advances).
+std::vector<int> EditState::Advances(const std::u32string& s) const {
+    std::vector<int> out(s.size(), 0);
+    if (s.empty())
+        return out;
     HDC hdc = GetDC(hwnd);
     if (!hdc)
-        return;
+        return out;
     HGDIOBJ old = SelectObject(hdc, Font());
-    TEXTMETRIC tm;
-    if (GetTextMetrics(hdc, &tm))
-        lineHeight = tm.tmHeight;
     std::string one;
-    int x = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
         one.clear();
-        Append(one, text[i]);
+        Append(one, s[i]);
         SIZE sz;
         if (GetTextExtentPoint32(hdc, one.data(), int(one.size()), &sz))
-            x += sz.cx;
-        xs[i + 1] = x;
+            out[i] = sz.cx;
     }
     SelectObject(hdc, old);
     ReleaseDC(hwnd, hdc);
+    return out;
+}
+
+void EditState::Sum() {
+    xs.assign(adv.size() + 1, 0);
+    for (std::size_t i = 0; i < adv.size(); ++i)
+        xs[i + 1] = xs[i] + adv[i];
+}
+
+// The whole text again, and the line height: after a change of font or of
+// the whole text.
+void EditState::Measure() {
+    if (HDC hdc = GetDC(hwnd)) {
+        HGDIOBJ old = SelectObject(hdc, Font());
+        TEXTMETRIC tm;
+        if (GetTextMetrics(hdc, &tm))
+            lineHeight = tm.tmHeight;
+        SelectObject(hdc, old);
+        ReleaseDC(hwnd, hdc);
+    }
+    adv = Advances(text);
+    Sum();
 }
 
 void EditState::ScrollToCaret() {
@@ -262,20 +286,25 @@ void EditState::Notify(WORD code) const {
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), LPARAM(hwnd));
 }
 
-// After the state changed: the view follows, and a change of text is
+// After the state changed (the text measured): the view follows, and a change of text is
 // announced before (EN_UPDATE) and after (EN_CHANGE) the field is repainted.
 void EditState::Changed(bool textChanged) {
-    if (textChanged)
-        Measure();
     ScrollToCaret();
-    InvalidateRect(hwnd, nullptr, FALSE);
-    PlaceCaret();
-    if (!textChanged)
+    RECT text = TextRect(); // the edge stays as it is
+    InvalidateRect(hwnd, &text, FALSE);
+    if (!textChanged) {
+        PlaceCaret();
         return;
+    }
+    // The caret stays off while the field repaints and moves.
+    bool caretOff = focused && HideCaret(hwnd);
     Notify(EN_UPDATE);
     if (!IsWindow(hwnd))
         return;
     UpdateWindow(hwnd);
+    PlaceCaret();
+    if (caretOff)
+        ShowCaret(hwnd);
     Notify(EN_CHANGE);
 }
 
@@ -308,23 +337,19 @@ bool EditState::Replace(std::u32string insert, bool byUser, bool canUndo, Merge 
         insert.resize(std::size_t(room));
         cut = true;
     }
-    if (byUser && !(Style() & ES_AUTOHSCROLL) && !insert.empty()) {
+    std::vector<int> added = Advances(insert);
+    if (byUser && !(Style() & ES_AUTOHSCROLL)) {
         // Without horizontal scrolling the text must fit the field.
-        std::u32string next = text.substr(0, std::size_t(start)) + insert + text.substr(std::size_t(end));
-        std::u32string saved = text;
-        std::vector<int> savedXs = xs;
         RECT rc = TextRect();
-        while (!insert.empty()) {
-            text = next;
-            Measure();
-            if (xs.back() < rc.right - rc.left)
-                break;
+        int width = xs.back() - (xs[std::size_t(end)] - xs[std::size_t(start)]);
+        for (int a : added)
+            width += a;
+        while (!insert.empty() && width >= rc.right - rc.left) {
+            width -= added.back();
+            added.pop_back();
             insert.pop_back();
             cut = true;
-            next = saved.substr(0, std::size_t(start)) + insert + saved.substr(std::size_t(end));
         }
-        text = saved;
-        xs = savedXs;
     }
     if (cut)
         Notify(EN_MAXTEXT);
@@ -335,6 +360,9 @@ bool EditState::Replace(std::u32string insert, bool byUser, bool canUndo, Merge 
     else
         undo = UndoRecord{};
     text.replace(std::size_t(start), std::size_t(end - start), insert);
+    adv.erase(adv.begin() + start, adv.begin() + end);
+    adv.insert(adv.begin() + start, added.begin(), added.end());
+    Sum();
     anchor = caret = start + int(insert.size());
     merge = kind;
     modified = true;
@@ -348,6 +376,7 @@ void EditState::Undo() {
     std::swap(text, undo.text);
     std::swap(anchor, undo.anchor);
     std::swap(caret, undo.caret);
+    Measure();
     anchor = std::clamp(anchor, 0, Len());
     caret = std::clamp(caret, 0, Len());
     merge = Merge::None;
@@ -436,6 +465,7 @@ LRESULT EditState::OnSetText(const char* s) {
     undo = UndoRecord{};
     merge = Merge::None;
     modified = false;
+    Measure();
     Changed(true);
     return TRUE;
 }
@@ -754,11 +784,13 @@ LRESULT EditState::OnPaint() const {
         brush = GetSysColorBrush(field ? COLOR_WINDOW : COLOR_BTNFACE);
     if (!enabled)
         SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
-    FillRect(hdc, &client, brush);
-    if (Bordered())
+    RECT rc = TextRect();
+    FillRect(hdc, &ps.rcPaint, brush);
+    bool inside = ps.rcPaint.left >= rc.left && ps.rcPaint.right <= rc.right &&
+                  ps.rcPaint.top >= rc.top && ps.rcPaint.bottom <= rc.bottom;
+    if (Bordered() && !inside)
         ClassicPainter::SunkenBevel(hdc, client);
 
-    RECT rc = TextRect();
     HRGN clip = CreateRectRgnIndirect(&rc);
     SelectClipRgn(hdc, clip);
     DeleteObject(clip);
