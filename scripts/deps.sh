@@ -7,6 +7,7 @@ TINTARA_PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libsdl2-dev
   xvfb xdotool imagemagick desktop-file-utils appstream xclip x11-xkb-utils
+  openbox weston x11-utils
 )
 
 tintara_install_deps() {

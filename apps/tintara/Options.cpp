@@ -41,6 +41,13 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             // option names it.
             if (hasNext && std::strncmp(argv[i + 1], "--", 2) != 0)
                 options->scriptFile = argv[++i];
+        } else if (arg == "--script") {
+            if (!hasNext) {
+                *error = "--script needs a script file";
+                return false;
+            }
+            options->script = true;
+            options->scriptFile = argv[++i];
         } else if (arg == "--depth") {
             if (!hasNext) {
                 *error = "--depth needs a value (8, 15, 16, 24 or 32)";
@@ -69,6 +76,10 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             return false;
         }
     }
+    if (options->headless && options->script) {
+        *error = "--headless and --script exclude each other";
+        return false;
+    }
     return true;
 }
 
@@ -81,6 +92,7 @@ std::string UsageText(const char* program) {
            "Options:\n"
            "  --headless [SCRIPT]  run on the off-screen display and carry out the\n"
            "                       script (standard input when no file is given)\n"
+           "  --script SCRIPT      carry out the script in the real windows\n"
            "  --depth N            start with a display of N bits per pixel:\n"
            "                       8, 15, 16, 24 or 32 (default 32)\n"
            "  --scale N            show every window pixel as N x N screen pixels\n"

@@ -12,6 +12,8 @@ struct Options {
     // --headless [SCRIPT]: the off-screen display, driven by the script (from
     // standard input when no file is given).
     bool headless = false;
+    // --script FILE: the real windows, driven by the script.
+    bool script = false;
     std::string scriptFile; // empty: standard input
     // --depth N: the display depth the program starts with.
     int depth = 32;

@@ -27,11 +27,17 @@ CExplorerApp theApp;
 
 namespace {
 
+// The window class the desktop entry's StartupWMClass names.
+constexpr const char* kWindowClass = "io.github.tintara.Tintara";
+
 // Starts the window system's backend for real windows. Returns false (with
 // the reason on standard error) when no display can be opened.
 bool StartWindowBackend(const Options& options) {
     std::string error;
-    if (platform::sdl::InstallSdlBackend(platform::sdl::Options{options.scale}, &error))
+    platform::sdl::Options sdl;
+    sdl.scale = options.scale;
+    sdl.windowClass = kWindowClass;
+    if (platform::sdl::InstallSdlBackend(sdl, &error))
         return true;
     std::cerr << "tintara: " << error << '\n';
     return false;
@@ -68,8 +74,11 @@ void ReportMessageBoxes() {
     std::fflush(stderr);
 }
 
-int RunHeadless(const Options& options, int argc, char** argv) {
-    std::atexit(ReportMessageBoxes);
+// Carries out the script in the program's own loops: off-screen, or in the
+// real windows with --script.
+int RunScript(const Options& options, int argc, char** argv) {
+    if (options.headless)
+        std::atexit(ReportMessageBoxes);
     std::string text, error;
     if (!ReadScript(options, &text, &error)) {
         std::cerr << "tintara: " << error << '\n';
@@ -117,11 +126,13 @@ int main(int argc, char** argv) {
 
     int status;
     if (options.headless) {
-        status = RunHeadless(options, argc, argv);
+        status = RunScript(options, argc, argv);
     } else if (!StartWindowBackend(options)) {
         std::cerr << "tintara: no display to open a window on; "
                      "run a script off-screen with --headless [SCRIPT]\n";
         return 1;
+    } else if (options.script) {
+        status = RunScript(options, argc, argv);
     } else {
         status = AfxWinMain(argc, argv);
     }

@@ -703,3 +703,137 @@ TEST_F(MessageBoxTest, Screenshots) {
 }
 
 } // namespace
+
+// Coming back to a dialog: the control that had the focus gets it again when
+// it can hold it; else the next tab stop stands in until the control can
+// again, unless the user has moved the focus on meanwhile.
+TEST_F(DialogTest, FocusComesBackToAUsableControlTable) {
+    struct Row {
+        const char* name;
+        int start;
+        void (*whileAway)(HWND dlg);
+        int onReturn;
+        void (*afterwards)(HWND dlg);
+        int finally;
+    };
+    auto nothing = [](HWND) {};
+    const Row rows[] = {
+        {"usable: the same control", ID_APPLY, nothing, ID_APPLY, nothing, ID_APPLY},
+        {"disabled: the next tab stop, then back once enabled", ID_APPLY,
+         [](HWND d) { EnableWindow(GetDlgItem(d, ID_APPLY), FALSE); }, ID_RED,
+         [](HWND d) { EnableWindow(GetDlgItem(d, ID_APPLY), TRUE); }, ID_APPLY},
+        {"hidden: the next tab stop, then back once shown", IDCANCEL,
+         [](HWND d) { ShowWindow(GetDlgItem(d, IDCANCEL), SW_HIDE); }, ID_APPLY,
+         [](HWND d) { ShowWindow(GetDlgItem(d, IDCANCEL), SW_SHOW); }, IDCANCEL},
+        {"the user moved on: the focus stays", ID_APPLY,
+         [](HWND d) { EnableWindow(GetDlgItem(d, ID_APPLY), FALSE); }, ID_RED,
+         [](HWND d) {
+             Key(VK_TAB);
+             platform::PumpUntilIdle();
+             EnableWindow(GetDlgItem(d, ID_APPLY), TRUE);
+         },
+         ID_CHECK},
+        {"disabled and never enabled: Tab still moves on", ID_APPLY,
+         [](HWND d) { EnableWindow(GetDlgItem(d, ID_APPLY), FALSE); }, ID_RED,
+         [](HWND) { Key(VK_TAB); }, ID_CHECK},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ResetPlatform();
+        g_seen = Seen{};
+        HWND dlg = Modeless(tmpl_);
+        SetFocus(GetDlgItem(dlg, row.start));
+        platform::PumpUntilIdle();
+        HWND other = testsupport::MakeTopLevel({400, 400, 500, 500});
+        SetActiveWindow(other);
+        platform::PumpUntilIdle();
+        ASSERT_EQ(GetActiveWindow(), other);
+        row.whileAway(dlg);
+        platform::PumpUntilIdle();
+        SetActiveWindow(dlg);
+        platform::PumpUntilIdle();
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), row.onReturn);
+        row.afterwards(dlg);
+        platform::PumpUntilIdle();
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), row.finally);
+    }
+}
+
+// Ctrl+Tab and Ctrl+Page Down select the next tab, Ctrl+Shift+Tab and
+// Ctrl+Page Up the previous one, wrapping, from any control of the dialog,
+// and the dialog hears of it as of a click; the focus stays.
+TEST_F(DialogTest, CtrlTabSwitchesTabsTable) {
+    DialogTemplate t = tmpl_;
+    t.items.push_back(DialogItem{50, WC_TABCONTROL, "", 4, 70, 120, 40, kChild | WS_TABSTOP, 0});
+    struct Row {
+        const char* name;
+        std::vector<UINT> keys; // each pressed with Ctrl (VK_SHIFT: Shift held for the next)
+        int selection;
+    } rows[] = {
+        {"Ctrl+Tab: the next tab", {VK_TAB}, 1},
+        {"Ctrl+Page Down: the next tab", {VK_NEXT, VK_NEXT}, 2},
+        {"Ctrl+Tab wraps to the first", {VK_TAB, VK_TAB, VK_TAB}, 0},
+        {"Ctrl+Shift+Tab: the previous tab, wrapping", {VK_SHIFT, VK_TAB}, 2},
+        {"Ctrl+Page Up: the previous tab", {VK_NEXT, VK_NEXT, VK_PRIOR}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ResetPlatform();
+        g_seen = Seen{};
+        HWND dlg = Modeless(t);
+        HWND tabs = GetDlgItem(dlg, 50);
+        for (int i = 0; i < 3; ++i) {
+            char text[] = "Tab";
+            TCITEM item;
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            SendMessage(tabs, TCM_INSERTITEM, WPARAM(i), LPARAM(&item));
+        }
+        SetFocus(GetDlgItem(dlg, ID_APPLY));
+        platform::PumpUntilIdle();
+        platform::InjectKey(VK_CONTROL, true);
+        bool shift = false;
+        for (UINT vk : row.keys) {
+            if (vk == VK_SHIFT) {
+                platform::InjectKey(VK_SHIFT, true);
+                shift = true;
+                continue;
+            }
+            Key(vk);
+        }
+        if (shift)
+            platform::InjectKey(VK_SHIFT, false);
+        platform::InjectKey(VK_CONTROL, false);
+        platform::PumpUntilIdle();
+        EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), row.selection);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), ID_APPLY);
+    }
+    // Without Ctrl, Tab moves the focus and leaves the tabs alone.
+    Key(VK_TAB);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), ID_RED);
+}
+
+// A top-level dialog whose template gives no position is centred over its
+// owner, or on the screen when it has none.
+TEST_F(DialogTest, UnplacedDialogsAreCentred) {
+    DialogTemplate t = tmpl_;
+    t.x = t.y = 0;
+    auto centre = [](const RECT& r) {
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, TestProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    RECT wr;
+    GetWindowRect(dlg, &wr);
+    POINT c = centre(wr);
+    EXPECT_NEAR(c.x, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR(c.y, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+    HWND owner = testsupport::MakeTopLevel({100, 80, 700, 580});
+    HWND owned = CreateDialogIndirectParam(nullptr, &t, owner, TestProc, 0);
+    ASSERT_NE(owned, nullptr);
+    GetWindowRect(owned, &wr);
+    c = centre(wr);
+    EXPECT_NEAR(c.x, 400, 1);
+    EXPECT_NEAR(c.y, 330, 1);
+}

@@ -243,6 +243,13 @@ TEST_F(SystemMenuTest, AltSpaceOpensItAndKeysChoose) {
         std::deque<Step> steps;
         for (UINT vk : row.keys)
             steps.push_back([vk] { Key(vk); });
+        // Move runs a loop of its own once the menu is gone: a second Enter,
+        // queued behind the one that chooses, ends it where it started.
+        if (row.chosen == SC_MOVE)
+            steps.back() = [] {
+                Key(VK_RETURN);
+                Key(VK_RETURN);
+            };
         MenuScript script(std::move(steps));
         platform::InjectKey(VK_MENU, true);
         Key(VK_SPACE, true);

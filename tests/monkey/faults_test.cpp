@@ -71,8 +71,11 @@ protected:
         Do("click Tintara " + std::to_string(IDC_SHOW_SPHERE));
         Do("wait");
         ASSERT_TRUE(dlg_->m_sphereDlg.IsWindowVisible());
-        // Beside the main dialog, so that clicks on the strip reach it.
+        // Beside the main dialog, so that clicks on the strip reach it: the
+        // main dialog (centred on the screen) goes to the left edge first.
         RECT main{}, sphere{};
+        ::SetWindowPos(dlg_->m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         ::GetWindowRect(dlg_->m_hWnd, &main);
         ::GetWindowRect(dlg_->m_sphereDlg.m_hWnd, &sphere);
         const int w = sphere.right - sphere.left, h = sphere.bottom - sphere.top;

@@ -488,3 +488,73 @@ TEST_F(Input, InjectedActivationActivatesOrDeactivates) {
     platform::PumpUntilIdle();
     EXPECT_EQ(GetActiveWindow(), nullptr) << "a stale handle is ignored";
 }
+
+namespace {
+
+// On a desktop the window manager decides which window lies above: a mouse
+// event it delivers for one window is hit-tested inside that window (and
+// the caption-less popups over it) only, whatever the platform's z-order
+// says; the press activates that window and raises it.
+TEST_F(Input, MouseDeliveredForAWindowIsHitTestedInsideItOnly) {
+    const DWORD captioned = WS_POPUP | WS_VISIBLE | WS_CAPTION;
+    struct Row {
+        const char* name;
+        POINT pt;
+        int root;   // 0: none, 1: back, 2: front
+        int target; // who gets the press: 0 nobody, 1 back, 2 front, 3 the popup
+    } rows[] = {
+        {"platform z-order decides without a root", {200, 200}, 0, 2},
+        {"the delivering window, though below in the platform", {200, 200}, 1, 1},
+        {"the delivering window that is also above", {200, 200}, 2, 2},
+        {"a popup over the delivering window", {30, 40}, 1, 3},
+        {"outside the delivering window: nobody", {350, 350}, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetPlatform();
+        HWND back = MakeTopLevel({0, 0, 300, 300}, captioned);
+        HWND front = MakeTopLevel({100, 100, 400, 400}, captioned);
+        HWND popup = MakeTopLevel({20, 30, 60, 60}, WS_POPUP | WS_VISIBLE);
+        HWND roots[] = {nullptr, back, front};
+        HWND targets[] = {nullptr, back, front, popup};
+        ClearLog();
+        platform::InjectMouseButton(row.pt, MouseButton::Left, true, roots[row.root]);
+        platform::InjectMouseButton(row.pt, MouseButton::Left, false, roots[row.root]);
+        platform::PumpUntilIdle();
+        auto downs = Sequence({WM_LBUTTONDOWN});
+        if (row.target == 0) {
+            EXPECT_TRUE(downs.empty());
+            continue;
+        }
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].first, targets[row.target]);
+        if (row.target != 3) {
+            EXPECT_EQ(GetActiveWindow(), targets[row.target]);
+            EXPECT_EQ(WindowFromPoint(POINT{200, 200}), targets[row.target])
+                << "activated and raised in the platform's z-order";
+        }
+    }
+}
+
+// The window manager activating a window disabled by a modal window it owns
+// activates that modal window instead.
+TEST_F(Input, ActivationOfADisabledOwnerGoesToItsModalWindow) {
+    const DWORD captioned = WS_POPUP | WS_VISIBLE | WS_CAPTION;
+    HWND owner = MakeTopLevel({0, 0, 300, 300}, captioned);
+    HWND other = MakeTopLevel({400, 0, 500, 100}, captioned);
+    HWND modal = MakeTopLevel({50, 50, 150, 150}, captioned, owner);
+    EnableWindow(owner, FALSE);
+    platform::InjectActivation(other);
+    platform::PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), other);
+    platform::InjectActivation(owner);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), modal);
+    DestroyWindow(modal);
+    platform::InjectActivation(other);
+    platform::InjectActivation(owner);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), other) << "disabled with nothing to hand on to: ignored";
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace testsupport;
 using platform::MouseButton;
@@ -323,6 +324,46 @@ TEST_F(NonClient, CaptionColourFollowsActivationAtEveryDepth) {
                                       inactive, &error))
             << error;
         DestroyWindow(other);
+    }
+}
+
+// "Move" from the system menu: each arrow key moves the window 8 pixels,
+// Enter or a click keeps the place, Escape puts the window back; the keys go
+// no further.
+TEST_F(NonClient, KeyboardMoveTable) {
+    struct Row {
+        const char* name;
+        std::vector<UINT> keys; // 0: a click
+        POINT at;
+    } rows[] = {
+        {"arrows step, Enter keeps", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, {116, 108}},
+        {"Escape goes back", {VK_RIGHT, VK_DOWN, VK_ESCAPE}, {100, 100}},
+        {"a click keeps", {VK_LEFT, VK_UP, 0}, {92, 92}},
+        {"other keys do nothing", {'A', VK_SPACE, VK_RETURN}, {100, 100}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetPlatform();
+        HWND w = MakeCaptioned();
+        for (UINT vk : row.keys) {
+            if (vk == 0) {
+                platform::InjectMouseButton(POINT{600, 600}, MouseButton::Left, true);
+                platform::InjectMouseButton(POINT{600, 600}, MouseButton::Left, false);
+                continue;
+            }
+            platform::InjectKey(vk, true);
+            platform::InjectKey(vk, false);
+        }
+        ClearLog();
+        // Runs until the queued keys end it.
+        SendMessage(w, WM_SYSCOMMAND, SC_MOVE, 0);
+        RECT r;
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r.left, row.at.x);
+        EXPECT_EQ(r.top, row.at.y);
+        EXPECT_EQ(r.right - r.left, 200);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(CountOf(w, WM_KEYDOWN) + CountOf(w, WM_CHAR), 0);
     }
 }
 

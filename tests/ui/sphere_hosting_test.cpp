@@ -153,7 +153,9 @@ TEST_F(SphereHostingTest, VisibleSphereFollowsEveryColour) {
     OpenMain();
     Do("click Tintara " + std::to_string(IDC_SHOW_SPHERE));
     Wait();
-    const struct { int x, y; } picks[] = {{40, 60}, {200, 30}, {120, 250}};
+    // Points of the plane the sphere dialog, centred over the main dialog,
+    // leaves uncovered.
+    const struct { int x, y; } picks[] = {{240, 60}, {300, 30}, {120, 380}};
     for (const auto& p : picks) {
         SCOPED_TRACE(p.x);
         const int before = Generation();
@@ -189,6 +191,70 @@ TEST_F(SphereHostingTest, ExitWithTheSphereOpenEndsCleanly) {
     EXPECT_EQ(platform::RunningWorkerCount(), 0);
     // TearDown: no window left to own anything, and no GDI object.
     EXPECT_EQ(afx::PermanentWindowCount(), 0u);
+}
+
+// However the sphere dialog is closed, the focus comes back to "Show
+// Sphere", which is enabled again by then: one Enter opens the sphere again.
+TEST_F(SphereHostingTest, FocusReturnsToShowSphereWhenTheSphereCloses) {
+    const char* closings[] = {"key escape", "key alt+c", "key enter", "key alt+f4"};
+    OpenMain();
+    for (const char* closing : closings) {
+        SCOPED_TRACE(closing);
+        Do("key alt+s");
+        Wait();
+        ASSERT_TRUE(SphereShown());
+        EXPECT_EQ(::GetActiveWindow(), Sphere().m_hWnd);
+        Do(closing);
+        Wait();
+        EXPECT_FALSE(SphereShown());
+        EXPECT_TRUE(ShowButtonEnabled());
+        EXPECT_EQ(::GetFocus(), main_->m_showSphereButton.m_hWnd);
+        EXPECT_EQ(main_->SendMessage(DM_GETDEFID, 0, 0) & 0xFFFF, IDC_SHOW_SPHERE);
+    }
+    // From the first control: Tab, Enter (the sphere opens), Escape (it
+    // closes), Tab: the focus is on a control all along.
+    ::SetFocus(::GetDlgItem(main_->m_hWnd, IDC_MODEL_TABS));
+    Do("key tab");
+    Do("key enter");
+    Wait();
+    ASSERT_TRUE(SphereShown());
+    Do("key escape");
+    Wait();
+    Do("key tab");
+    Wait();
+    EXPECT_NE(::GetFocus(), nullptr);
+    EXPECT_EQ(::GetParent(::GetFocus()), main_->m_hWnd);
+}
+
+// Ctrl+Tab and Ctrl+Page Down move to the next model tab from any control of
+// the main dialog, Ctrl+Shift+Tab and Ctrl+Page Up to the previous one; the
+// dialog follows as it does a click on the tab.
+TEST_F(SphereHostingTest, CtrlTabSwitchesTheModelTab) {
+    OpenMain();
+    HWND tabs = ::GetDlgItem(main_->m_hWnd, IDC_MODEL_TABS);
+    HWND radio = ::GetDlgItem(main_->m_hWnd, IDC_CHANNEL0);
+    ::SetFocus(::GetDlgItem(main_->m_hWnd, IDC_ABSOLUTE));
+    const struct {
+        const char* key;
+        int selection;
+        const char* label;
+    } steps[] = {
+        {"key ctrl+tab", 1, "C -  &Cyan"},       {"key ctrl+pagedown", 2, nullptr},
+        {"key ctrl+shift+tab", 1, "C -  &Cyan"}, {"key ctrl+pageup", 0, "R -  &Red"},
+        {"key ctrl+shift+tab", 9, nullptr},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        Do(step.key);
+        Wait();
+        EXPECT_EQ(::SendMessage(tabs, TCM_GETCURSEL, 0, 0), step.selection);
+        if (step.label) {
+            char text[64] = "";
+            ::GetWindowText(radio, text, sizeof text);
+            EXPECT_STREQ(text, step.label);
+        }
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(main_->m_hWnd, IDC_ABSOLUTE));
+    }
 }
 
 } // namespace

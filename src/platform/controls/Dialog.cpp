@@ -24,7 +24,11 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     HWND savedFocus = nullptr; // the control to give the focus back to
-    int defId = 0;             // 0: none set; DM_GETDEFID then looks for BS_DEFPUSHBUTTON
+    // When the saved control could not take the focus back (disabled or
+    // hidden at that moment), the control that took it instead; the saved
+    // one gets it as soon as it can, unless the focus has moved on since.
+    HWND standIn = nullptr;
+    int defId = 0; // 0: none set; DM_GETDEFID then looks for BS_DEFPUSHBUTTON
     HFONT font = nullptr;
     bool ownsFont = false;
 };
@@ -91,14 +95,28 @@ LRESULT OnNextDlgCtl(HWND dialog, WPARAM wp, LPARAM lp) {
     return 0;
 }
 
+bool CanTakeFocus(HWND control) {
+    return IsWindowEnabled(control) && IsWindowVisible(control);
+}
+
 LRESULT OnActivate(HWND dialog, DialogState* s, WORD how) {
     if (how == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus && IsChild(dialog, focus))
+        if (focus && IsChild(dialog, focus) && focus != s->standIn) {
             s->savedFocus = focus;
+            s->standIn = nullptr;
+        }
         return 0;
     }
-    HWND target = s->savedFocus && IsChild(dialog, s->savedFocus) ? s->savedFocus : nullptr;
+    // The saved control when it can hold the focus; else the next tab stop
+    // after it, until it can again.
+    HWND saved = s->savedFocus && IsChild(dialog, s->savedFocus) ? s->savedFocus : nullptr;
+    HWND target = saved && CanTakeFocus(saved) ? saved : nullptr;
+    s->standIn = nullptr;
+    if (!target && saved) {
+        target = GetNextDlgTabItem(dialog, saved, FALSE);
+        s->standIn = target;
+    }
     if (!target)
         target = FirstTabItem(dialog);
     if (target)
@@ -106,6 +124,25 @@ LRESULT OnActivate(HWND dialog, DialogState* s, WORD how) {
     else
         SetFocus(dialog);
     return 0;
+}
+
+// After each message: a saved control that can take the focus again gets it
+// back from its stand-in, as long as the stand-in still holds it.
+void ReturnFocusNow(HWND dialog) {
+    DialogState* s = StateOf(dialog);
+    if (!s || !s->standIn)
+        return;
+    HWND focus = GetFocus();
+    if (!focus || !IsChild(dialog, focus))
+        return; // the dialog is not active (or is being activated)
+    if (focus != s->standIn || !IsWindow(s->savedFocus) || !IsChild(dialog, s->savedFocus)) {
+        s->standIn = nullptr; // the focus moved on
+        return;
+    }
+    if (!CanTakeFocus(s->savedFocus))
+        return;
+    s->standIn = nullptr;
+    DialogSetFocus(dialog, s->savedFocus);
 }
 
 LRESULT OnCtlColor(WPARAM wp) {
@@ -182,7 +219,10 @@ HWND CreateFromTemplate(const res::DialogTemplate* t, HWND owner, DLGPROC proc, 
         x += origin.x;
         y += origin.y;
     }
-    if (t->style & DS_CENTER) {
+    // A top-level dialog whose template gives no position is centred like
+    // DS_CENTER: over its owner, or on the screen.
+    bool unplaced = !(style & WS_CHILD) && t->x == 0 && t->y == 0;
+    if ((t->style & DS_CENTER) || unplaced) {
         RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         if (owner)
             GetWindowRect(owner, &area);
@@ -243,6 +283,11 @@ HWND CreateFromTemplate(const res::DialogTemplate* t, HWND owner, DLGPROC proc, 
 }
 
 } // namespace
+
+void ReturnDialogFocus(HWND dialog) {
+    ReturnFocusNow(dialog);
+}
+
 } // namespace platform::controls
 
 using namespace platform::controls;
@@ -263,6 +308,8 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     if (proc && msg != WM_NCDESTROY) {
         SetWindowLongPtr(dialog, DWLP_MSGRESULT, 0);
         INT_PTR handled = proc(dialog, msg, wp, lp);
+        if (IsWindow(dialog))
+            ReturnDialogFocus(dialog);
         if (AnswersDirectly(msg) && (handled || msg == WM_INITDIALOG))
             return handled;
         if (handled)

@@ -3,6 +3,7 @@
 #include "platform/res/Styles.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,37 @@ bool OnMnemonic(HWND dialog, HWND focus, unsigned int ch) {
     return false;
 }
 
+// Ctrl+Tab and Ctrl+Page Down select the next tab of the dialog's tab
+// control, Ctrl+Shift+Tab and Ctrl+Page Up the previous one, wrapping, from
+// whichever control has the focus; as a click on the tab would, so the
+// parent hears TCN_SELCHANGING and TCN_SELCHANGE.
+bool OnTabSwitchKey(HWND dialog, UINT vk) {
+    if (GetKeyState(VK_CONTROL) >= 0 || (vk != VK_TAB && vk != VK_NEXT && vk != VK_PRIOR))
+        return false;
+    HWND tabs = nullptr;
+    for (HWND w : Children(dialog)) {
+        char name[32] = {};
+        if (Usable(w) && GetClassName(w, name, sizeof name) &&
+            std::strcmp(name, WC_TABCONTROL) == 0) {
+            tabs = w;
+            break;
+        }
+    }
+    if (!tabs)
+        return false;
+    int n = int(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (n <= 0)
+        return true;
+    bool back = vk == VK_PRIOR || (vk == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+    int cur = int(SendMessage(tabs, TCM_GETCURSEL, 0, 0));
+    int next = cur < 0 ? 0 : (cur + (back ? n - 1 : 1)) % n;
+    SendMessage(tabs, TCM_SETCURFOCUS, WPARAM(next), 0);
+    return true;
+}
+
 bool OnKeyDown(HWND dialog, MSG* msg, HWND focus) {
+    if (OnTabSwitchKey(dialog, UINT(msg->wParam)))
+        return true;
     LRESULT code = focus ? CodeOf(focus, msg) : 0;
     if (code & DLGC_WANTALLKEYS)
         return false;
@@ -218,6 +249,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         return FALSE;
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))
         return FALSE;
+    ReturnDialogFocus(dialog);
     HWND focus = GetFocus();
     if (focus != dialog && !IsChild(dialog, focus))
         focus = nullptr;

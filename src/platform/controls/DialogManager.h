@@ -16,4 +16,10 @@ void DialogSetFocus(HWND dialog, HWND control);
 // WS_TABSTOP child, or null.
 HWND FirstTabItem(HWND dialog);
 
+// Gives the focus back to the control the dialog saved when it was last
+// deactivated, if that control could not take it at the activation (it was
+// disabled or hidden) but can now, and the stand-in that took it instead
+// still holds it. Cheap when there is nothing to give back.
+void ReturnDialogFocus(HWND dialog);
+
 } // namespace platform::controls

@@ -110,7 +110,10 @@ struct RawInput {
     int wheel = 0; // Wheel: the distance, in multiples of WHEEL_DELTA (120) per notch
     bool alt = false;
     bool noChar = false; // Key: its character comes as a separate Char
-    HWND hwnd = nullptr; // Activation: the window the window system activated
+    // Activation: the window the window system activated. Move, Button: the
+    // top-level window the window system delivered the event to (null: the
+    // platform's own z-order decides).
+    HWND hwnd = nullptr;
     DWORD time = 0;
 };
 

@@ -80,26 +80,39 @@ std::optional<Hit> HitSubtree(HWND hwnd, POINT screen) {
     return Hit{hwnd, code};
 }
 
-std::optional<Hit> HitTest(POINT screen) {
+// A popup without a caption (a menu, a dropped list): shown above whatever
+// window the window system delivers the mouse to.
+bool BarePopup(const WindowRec& w) {
+    return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION;
+}
+
+// The window under a screen point, top-level windows taken in the
+// platform's z-order; with a root, only root and the bare popups above it.
+std::optional<Hit> HitTest(POINT screen, HWND root = nullptr) {
     std::vector<HWND> tops;
     {
         auto lock = Locked();
         tops = Core().table.topLevels;
+        if (root && std::find(tops.begin(), tops.end(), root) == tops.end())
+            return std::nullopt;
     }
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         bool candidate, enabled;
         {
             auto lock = Locked();
             WindowRec* w = LiveWindow(*it);
-            candidate = w && (w->style & WS_VISIBLE) && Contains(w->rect, screen);
+            candidate = w && (w->style & WS_VISIBLE) && Contains(w->rect, screen) &&
+                        (!root || *it == root || BarePopup(*w));
             enabled = w && !(w->style & WS_DISABLED);
         }
-        if (!candidate)
-            continue;
-        if (!enabled)
-            return std::nullopt; // a disabled window takes the click and drops it
-        if (auto hit = HitSubtree(*it, screen))
-            return hit;
+        if (candidate) {
+            if (!enabled)
+                return std::nullopt; // a disabled window takes the click and drops it
+            if (auto hit = HitSubtree(*it, screen))
+                return hit;
+        }
+        if (*it == root)
+            break;
     }
     return std::nullopt;
 }
@@ -168,7 +181,7 @@ void RouteMouse(const RawInput& e) {
     }
     bool ncTracking = false;
     if (!captured) {
-        auto hit = HitTest(e.pt);
+        auto hit = HitTest(e.pt, e.hwnd);
         if (!hit)
             return;
         target = hit->hwnd;
@@ -357,7 +370,20 @@ void RouteActivation(HWND root) {
         {
             auto lock = Locked();
             WindowRec* w = UsableWindow(root);
-            ok = w && IsTopLevel(*w) && IsVisibleChain(root) && IsEnabledChain(root);
+            ok = w && IsTopLevel(*w) && IsVisibleChain(root);
+            if (ok && !IsEnabledChain(root)) {
+                // Disabled by a modal window it owns: that one is activated.
+                HWND owned = nullptr;
+                const auto& tops = Core().table.topLevels;
+                for (auto it = tops.rbegin(); !owned && it != tops.rend(); ++it) {
+                    WindowRec* o = LiveWindow(*it);
+                    if (o && o->owner == root && (o->style & WS_VISIBLE) &&
+                        !(o->style & WS_DISABLED) && !BarePopup(*o))
+                        owned = *it;
+                }
+                root = owned;
+                ok = owned != nullptr;
+            }
         }
         if (ok)
             Activate(root, WA_ACTIVE);
@@ -409,6 +435,8 @@ HWND Activate(HWND root, WORD how) {
         Core().input.active = root;
         RaiseLocked(root);
     }
+    // The desktop shows the active window above the others too.
+    display::ActiveBackend().TopLevelActivated(root);
     if (old) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(root));
@@ -676,17 +704,19 @@ HCURSOR GetCursor() {
 
 namespace platform {
 
-void InjectMouseMove(POINT screenPt) {
+void InjectMouseMove(POINT screenPt, HWND root) {
     core::detail::RawInput e;
     e.kind = core::detail::RawInput::Move;
     e.pt = screenPt;
+    e.hwnd = root;
     QueueRaw(e);
 }
 
-void InjectMouseButton(POINT screenPt, MouseButton button, bool down) {
+void InjectMouseButton(POINT screenPt, MouseButton button, bool down, HWND root) {
     core::detail::RawInput e;
     e.kind = core::detail::RawInput::Button;
     e.pt = screenPt;
+    e.hwnd = root;
     e.button = button;
     e.down = down;
     QueueRaw(e);

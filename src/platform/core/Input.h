@@ -17,9 +17,16 @@ enum class MouseButton { Left, Right };
 // pumped (GetMessage / PeekMessage, or PumpUntilIdle), and the cursor position
 // changes at once. Moves queued one after another are combined into the last
 // one, as a mouse that outpaces the application would be.
-void InjectMouseMove(POINT screenPt);
+//
+// root: the top-level window the window system delivered the event to. The
+// window system decides which window lies above, so the point is hit-tested
+// inside root only (and inside the caption-less popups, menus and dropped
+// lists, that lie above it), never in a window the platform's own z-order
+// keeps above root but the desktop shows beneath it. Null: the platform's
+// z-order decides (off-screen, where the platform is the window manager).
+void InjectMouseMove(POINT screenPt, HWND root = nullptr);
 // Moves the cursor to screenPt first (without a separate move message).
-void InjectMouseButton(POINT screenPt, MouseButton button, bool down);
+void InjectMouseButton(POINT screenPt, MouseButton button, bool down, HWND root = nullptr);
 // A second down within the double-click time and distance of the first, on a
 // window whose class has CS_DBLCLKS, becomes a double-click message.
 // alt: the key is pressed with Alt held (WM_SYSKEYDOWN / WM_SYSKEYUP).
@@ -37,8 +44,10 @@ void InjectMouseWheel(POINT screenPt, int delta);
 // The window system activated one of our top-level windows (the user clicked
 // its frame, or switched to it), or with null, activated a window of another
 // program: routed like the other input, it activates root (which takes the
-// focus as SetActiveWindow's does), or deactivates the active window and
-// takes the focus away.
+// focus as SetActiveWindow's does, and raises it in the platform's z-order),
+// or deactivates the active window and takes the focus away. A root that is
+// disabled while an enabled window it owns is shown (a modal dialog) hands
+// the activation to that window, which the backend then raises.
 void InjectActivation(HWND root);
 
 // Test support for double-clicks and timers: moves the message clock

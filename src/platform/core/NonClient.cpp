@@ -5,6 +5,7 @@
 
 #include "platform/core/CoreState.h"
 #include "platform/core/Metrics.h"
+#include "platform/core/Pump.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -26,6 +27,7 @@ constexpr int kCaption = 19;    // SM_CYCAPTION: the bar and the line under it
 constexpr int kBoxWidth = 16;   // a caption box
 constexpr int kBoxHeight = 14;
 constexpr int kIconicGap = 4;
+constexpr int kMoveStep = 8; // one arrow key in a keyboard move
 
 bool HasCaption(DWORD style) {
     return (style & WS_CAPTION) == WS_CAPTION;
@@ -404,6 +406,90 @@ void OpenSystemMenu(HWND hwnd, POINT screen, bool keyboard) {
         h(hwnd, screen, keyboard);
 }
 
+// "Move" from the system menu: each arrow key moves the window a step; Enter
+// or a click keeps the new place, Escape puts the window back where it was.
+// The window holds the capture meanwhile, and keys and clicks go no further.
+void KeyboardMove(HWND hwnd) {
+    RECT start;
+    if (!GetWindowRect(hwnd, &start))
+        return;
+    bool ended = false, back = false;
+    PreTranslateHook previous = SetPreTranslateHook({});
+    auto finish = [&](bool goBack) {
+        ended = true;
+        back = goBack;
+        EndModalLoop(hwnd, 0);
+    };
+    SetPreTranslateHook([&](MSG& m) -> bool {
+        if (ended)
+            return previous ? previous(m) : false;
+        if (!IsWindow(hwnd) || GetCapture() != hwnd) {
+            finish(false);
+            return previous ? previous(m) : false;
+        }
+        switch (m.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            int dx = 0, dy = 0;
+            switch (m.wParam) {
+            case VK_LEFT:
+                dx = -kMoveStep;
+                break;
+            case VK_RIGHT:
+                dx = kMoveStep;
+                break;
+            case VK_UP:
+                dy = -kMoveStep;
+                break;
+            case VK_DOWN:
+                dy = kMoveStep;
+                break;
+            case VK_RETURN:
+                finish(false);
+                return true;
+            case VK_ESCAPE:
+                finish(true);
+                return true;
+            default:
+                return true;
+            }
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            SetWindowPos(hwnd, nullptr, r.left + dx, r.top + dy, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return true;
+        }
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            return true;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+            finish(false);
+            return true;
+        default:
+            break;
+        }
+        bool mouse = (m.message >= WM_MOUSEMOVE && m.message <= 0x020D) ||
+                     (m.message >= WM_NCMOUSEMOVE && m.message <= 0x00AD);
+        if (mouse)
+            return true;
+        return previous ? previous(m) : false;
+    });
+    SetCapture(hwnd);
+    if (GetCapture() == hwnd)
+        RunModalLoop(hwnd);
+    SetPreTranslateHook(previous);
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    if (back && IsWindow(hwnd))
+        SetWindowPos(hwnd, nullptr, start.left, start.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Where the system menu opens: under the caption icon (or the minimised box).
 POINT SystemMenuPoint(HWND hwnd) {
     Snapshot s;
@@ -430,8 +516,12 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case SC_MOVE:
         // From a caption press (the low bits say HTCAPTION): the window
         // follows the mouse until the button is released.
-        if ((wParam & 0x000F) == HTCAPTION && !Iconic(hwnd))
+        if (Iconic(hwnd))
+            return 0;
+        if ((wParam & 0x000F) == HTCAPTION)
             StartTracking(hwnd, HTCAPTION, pt);
+        else
+            KeyboardMove(hwnd);
         return 0;
     case SC_KEYMENU:
         // Alt+Space, or Alt alone: the system menu.

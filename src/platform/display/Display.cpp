@@ -34,7 +34,7 @@ constexpr StaticColour kStatic[20] = {
     {254, RGB(0, 255, 255)},   {255, RGB(255, 255, 255)},
 };
 
-constexpr SIZE kScreen{1280, 1024};
+SIZE gScreen{1280, 1024}; // a window-system backend sets the desktop's size
 
 // Shows nothing; records message boxes; waits for wakes from PostMessage.
 class OffscreenBackend final : public Backend {
@@ -217,7 +217,12 @@ int SurfaceSideLimit() {
 }
 
 SIZE ScreenSize() {
-    return kScreen;
+    return gScreen;
+}
+
+void SetScreenSize(SIZE size) {
+    if (size.cx > 0 && size.cy > 0)
+        gScreen = size;
 }
 
 void SetDepth(int bitsPerPixel) {
@@ -239,7 +244,7 @@ void SetDepth(int bitsPerPixel) {
     }
     // Outside the lock: the window side repaints and tells its windows.
     if (WindowSide* side = s.windowSide.load(std::memory_order_acquire))
-        side->DepthChanged(bitsPerPixel, kScreen);
+        side->DepthChanged(bitsPerPixel, gScreen);
 }
 
 // --- Pixel formats -------------------------------------------------------------

@@ -30,7 +30,11 @@ int Depth();
 // lParam = MAKELPARAM(width, height) of the screen) to every top-level
 // window. User-interface thread.
 void SetDepth(int bitsPerPixel);
+// The screen the platform places windows on: 1280 x 1024 off-screen.
 SIZE ScreenSize();
+// A window-system backend sets the size of the desktop (in the platform's
+// pixels) once, before the first window is made. Sizes below 1 are ignored.
+void SetScreenSize(SIZE size);
 
 // --- Pixel formats -------------------------------------------------------------
 
@@ -212,6 +216,31 @@ bool WritePng(const std::string& path, const Image& image, std::string* error = 
 //   activates or deactivates one of our windows, which also decides the
 //   focus). A backend calls them from WaitForEvents or from its own thread;
 //   they only queue, and the user-interface thread routes them.
+// - Stacking and activation. On a desktop the window manager is the
+//   authority for which top-level window lies above and which is active, and
+//   the platform follows it both ways:
+//   - a mouse event the window system delivers for one of our windows is
+//     injected with that top-level window as its root, so that it is
+//     hit-tested inside that window (and the menus and lists shown over it)
+//     only, never in a window the platform's z-order keeps above it that the
+//     desktop shows beneath;
+//   - when the window manager activates one of our windows the backend calls
+//     InjectActivation at once, whatever the platform thinks is active; the
+//     platform activates the window and raises it in its own z-order (a
+//     window disabled by a modal one it owns hands the activation on to it);
+//   - when the platform activates or shows a window, TopLevelActivated tells
+//     the backend, which raises it and asks the window manager to activate
+//     it;
+//   - an owned top-level window is shown transient for its owner (X11
+//     WM_TRANSIENT_FOR; a child toplevel on Wayland), so the window manager
+//     keeps it above its owner, and it is hidden while its owner is
+//     minimised.
+//   So the caption drawn active, the keyboard focus and the dialog manager
+//   always follow the window the desktop shows as active. Off-screen the
+//   platform is its own window manager and behaves the same way.
+// - Losing the display. When the connection to the window system is lost
+//   the backend ends the process with a message and status 1; it never
+//   keeps running without a display.
 // - Capture. CaptureChanged says which window holds the mouse capture (null:
 //   none), so that the window system keeps sending mouse events while a drag
 //   leaves the window.
@@ -223,6 +252,9 @@ public:
     virtual void TopLevelCreated(HWND) {}
     virtual void TopLevelDestroyed(HWND) {}
     virtual void TopLevelChanged(HWND) {} // moved, resized, shown, hidden or retitled
+    // The platform activated a top-level window (and raised it in its own
+    // z-order). User-interface thread.
+    virtual void TopLevelActivated(HWND) {}
     virtual void SurfaceUpdated(HWND /*root*/, const RECT& /*dirty*/) {}
     virtual void CursorChanged(HCURSOR) {}
     virtual void CaptureChanged(HWND /*capture*/) {}

@@ -31,6 +31,8 @@ namespace {
 namespace di = platform::display::internal;
 
 constexpr int kWheelDelta = 120;
+constexpr int kMoveWatchMs = 20;
+constexpr int kWaylandCheckMs = 250;
 
 // Floor division, for mouse coordinates left of or above a captured window.
 int FloorDiv(int a, int b) {
@@ -48,15 +50,33 @@ RECT Union(const RECT& a, const RECT& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
+RECT Offset(RECT r, int dx, int dy) {
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
 // One shown top-level window.
 struct Shown {
-    SDL_Window* window = nullptr;
+    SDL_Window* window = nullptr; // null for a popup drawn inside its host
     Uint32 id = 0;
     RECT rect{}; // the platform's window rectangle the SDL window was placed for
     bool popup = false;
-    bool minimized = false;
+    bool minimized = false; // as the window system shows it
+    bool iconic = false;    // as the platform last said (its owned windows follow)
     std::string title;
     HICON icon = nullptr;
+    // Where a window system has no popups the program can place (Wayland),
+    // menus and dropped lists are drawn inside the window they open over.
+    HWND host = nullptr;
+    unsigned long order = 0; // popups inside one host are drawn in this order
 };
 
 // A message box asked for off the user-interface thread.
@@ -70,8 +90,9 @@ struct BoxRequest {
 
 class SdlBackend final : public display::Backend {
 public:
-    SdlBackend(int scale, Uint32 wakeType)
-        : scale_(scale), wakeType_(wakeType), uiThread_(std::this_thread::get_id()) {}
+    SdlBackend(int scale, Uint32 wakeType, bool wayland)
+        : scale_(scale), wakeType_(wakeType), wayland_(wayland),
+          uiThread_(std::this_thread::get_id()) {}
 
     // Called before the window has had its first message: it is looked at
     // once the loop comes round.
@@ -89,6 +110,13 @@ public:
             return;
         }
         Sync(hwnd);
+    }
+    void TopLevelActivated(HWND hwnd) override {
+        if (!OnUi())
+            return;
+        auto it = shown_.find(hwnd);
+        if (it != shown_.end() && it->second.window && !it->second.popup && !it->second.minimized)
+            SDL_RaiseWindow(it->second.window);
     }
     void SurfaceUpdated(HWND root, const RECT& dirty) override {
         std::lock_guard lock(mu_);
@@ -149,8 +177,24 @@ public:
         auto it = shown_.find(hwnd);
         return it == shown_.end() ? nullptr : it->second.window;
     }
+    // Whether a press at this point of an SDL window's caption should start
+    // the window manager's move: not when the button is already up again
+    // (a click quicker than the window system's queue), which would leave
+    // the window manager moving the window until the next click.
+    bool StartsMove(SDL_Window* window) {
+        int down = internal::LeftButtonState(window);
+        if (down == 0)
+            return false;
+        if (down == 1)
+            moveWatch_ = window;
+        return true;
+    }
     HWND HwndOf(SDL_Window* window) const {
         auto it = byId_.find(SDL_GetWindowID(window));
+        return it == byId_.end() ? nullptr : it->second;
+    }
+    HWND RootOf(Uint32 windowId) const {
+        auto it = byId_.find(windowId);
         return it == byId_.end() ? nullptr : it->second;
     }
     // The platform's screen point for a point of an SDL window.
@@ -175,11 +219,18 @@ private:
     }
 
     void Sync(HWND hwnd);
+    void SyncInlaid(HWND hwnd, const RECT& r);
+    HWND HostFor(HWND popup, const RECT& r) const;
+    void MarkHostDirty(const Shown& popup, const RECT& windowRect);
+    void SyncOwned(HWND owner);
+    void WatchMove();
+    void CheckDisplay();
     void Drop(HWND hwnd);
     void ApplyIcon(Shown& s, HICON icon);
     void ApplyCursor();
     void Present();
     void PresentOne(HWND hwnd, Shown& s, RECT dirty);
+    void Blit(SDL_Surface* out, HWND source, RECT part, int dx, int dy, const COLORREF* palette);
     void Handle(const SDL_Event& e);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void ServeRequests();
@@ -194,6 +245,7 @@ private:
 
     const int scale_;
     const Uint32 wakeType_;
+    const bool wayland_;
     const std::thread::id uiThread_;
     std::atomic<bool> wakePending_{false};
 
@@ -206,6 +258,8 @@ private:
     // which SDL's text input may repeat; 0 for none.
     unsigned keyEcho_ = 0;
     bool refocus_ = false;
+    unsigned long nextOrder_ = 0;
+    SDL_Window* moveWatch_ = nullptr; // the window manager may be moving it
 
     // Any thread.
     std::mutex mu_;
@@ -218,7 +272,9 @@ private:
 };
 
 void SdlBackend::Sync(HWND hwnd) {
-    if (!IsWindow(hwnd) || !IsWindowVisible(hwnd)) {
+    // An owned window is hidden while its owner is minimised.
+    HWND owner = IsWindow(hwnd) ? GetWindow(hwnd, GW_OWNER) : nullptr;
+    if (!IsWindow(hwnd) || !IsWindowVisible(hwnd) || (owner && IsIconic(owner))) {
         Drop(hwnd);
         return;
     }
@@ -226,6 +282,11 @@ void SdlBackend::Sync(HWND hwnd) {
     GetWindowRect(hwnd, &r);
     bool iconic = IsIconic(hwnd) != FALSE;
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
+    bool popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+    if (popup && wayland_) {
+        SyncInlaid(hwnd, r);
+        return;
+    }
     char title[256] = "";
     GetWindowText(hwnd, title, int(sizeof title));
     auto it = shown_.find(hwnd);
@@ -241,15 +302,15 @@ void SdlBackend::Sync(HWND hwnd) {
                                     h * scale_, flags);
         if (!s.window)
             return;
+        // The surface first: SDL may make the native window again for it,
+        // and what is set on the native window below must stay.
+        SDL_GetWindowSurface(s.window);
         s.id = SDL_GetWindowID(s.window);
         s.rect = r;
+        s.iconic = iconic;
         s.title = title;
-        if (!s.popup) {
+        if (!s.popup)
             SDL_SetWindowHitTest(s.window, &SdlBackend::HitTest, this);
-            HWND owner = GetWindow(hwnd, GW_OWNER);
-            if (SDL_Window* ow = WindowOf(owner))
-                SDL_SetWindowModalFor(s.window, ow); // transient for the owner
-        }
         HICON icon = reinterpret_cast<HICON>(SendMessage(hwnd, WM_GETICON, ICON_BIG, 0));
         if (!icon)
             icon = reinterpret_cast<HICON>(SendMessage(hwnd, WM_GETICON, ICON_SMALL, 0));
@@ -257,6 +318,10 @@ void SdlBackend::Sync(HWND hwnd) {
         byId_[s.id] = hwnd;
         it = shown_.emplace(hwnd, s).first;
         SDL_ShowWindow(s.window);
+        // Transient for the owner, so the window manager keeps it above; on
+        // Wayland only a shown window can be given a parent.
+        if (SDL_Window* ow = s.popup ? nullptr : WindowOf(owner))
+            internal::SetTransientFor(s.window, ow);
         if (iconic) {
             SDL_MinimizeWindow(s.window);
             it->second.minimized = true;
@@ -278,6 +343,10 @@ void SdlBackend::Sync(HWND hwnd) {
         else
             SDL_RestoreWindow(s.window);
     }
+    if (iconic != s.iconic) {
+        s.iconic = iconic;
+        SyncOwned(hwnd);
+    }
     if (!iconic && !SameRect(r, s.rect)) {
         int w = std::clamp(int(r.right - r.left), 1, display::kMaxSurfaceSide);
         int h = std::clamp(int(r.bottom - r.top), 1, display::kMaxSurfaceSide);
@@ -291,6 +360,62 @@ void SdlBackend::Sync(HWND hwnd) {
     MarkAllDirty(hwnd);
 }
 
+// The windows owned by owner follow its minimising and restoring.
+void SdlBackend::SyncOwned(HWND owner) {
+    for (HWND w = GetWindow(owner, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w != owner && GetWindow(w, GW_OWNER) == owner)
+            Sync(w);
+}
+
+// The shown window a popup is drawn inside: the active one, else the
+// highest one under the popup's corner.
+HWND SdlBackend::HostFor(HWND popup, const RECT& r) const {
+    auto usable = [&](HWND h) {
+        auto it = shown_.find(h);
+        return h != popup && it != shown_.end() && it->second.window && !it->second.minimized;
+    };
+    if (HWND active = GetActiveWindow(); usable(active))
+        return active;
+    POINT corner{r.left, r.top};
+    for (HWND w = GetWindow(popup, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        RECT wr;
+        if (usable(w) && GetWindowRect(w, &wr) && corner.x >= wr.left && corner.x < wr.right &&
+            corner.y >= wr.top && corner.y < wr.bottom)
+            return w;
+    }
+    for (const auto& [h, s] : shown_)
+        if (usable(h))
+            return h;
+    return nullptr;
+}
+
+// Marks the part of the popup's host that a window rectangle covers.
+void SdlBackend::MarkHostDirty(const Shown& popup, const RECT& windowRect) {
+    auto host = shown_.find(popup.host);
+    if (host == shown_.end())
+        return;
+    RECT local = Offset(windowRect, -host->second.rect.left, -host->second.rect.top);
+    std::lock_guard lock(mu_);
+    RECT& d = dirty_[popup.host];
+    d = Union(d, local);
+}
+
+void SdlBackend::SyncInlaid(HWND hwnd, const RECT& r) {
+    auto it = shown_.find(hwnd);
+    if (it == shown_.end()) {
+        Shown s;
+        s.popup = true;
+        s.rect = r;
+        s.host = HostFor(hwnd, r);
+        s.order = ++nextOrder_;
+        it = shown_.emplace(hwnd, s).first;
+    } else if (!SameRect(it->second.rect, r)) {
+        MarkHostDirty(it->second, it->second.rect);
+        it->second.rect = r;
+    }
+    MarkHostDirty(it->second, r);
+}
+
 void SdlBackend::Drop(HWND hwnd) {
     {
         std::lock_guard lock(mu_);
@@ -299,6 +424,13 @@ void SdlBackend::Drop(HWND hwnd) {
     auto it = shown_.find(hwnd);
     if (it == shown_.end())
         return;
+    if (!it->second.window) {
+        MarkHostDirty(it->second, it->second.rect);
+        shown_.erase(it);
+        return;
+    }
+    if (moveWatch_ == it->second.window)
+        moveWatch_ = nullptr;
     byId_.erase(it->second.id);
     SDL_Window* window = it->second.window;
     shown_.erase(it);
@@ -313,7 +445,7 @@ void SdlBackend::Refocus() {
         return;
     refocus_ = false;
     auto it = shown_.find(GetActiveWindow());
-    if (it == shown_.end() || it->second.popup || it->second.minimized)
+    if (it == shown_.end() || !it->second.window || it->second.popup || it->second.minimized)
         return;
     if (SDL_GetKeyboardFocus() != it->second.window) {
         SDL_RaiseWindow(it->second.window);
@@ -323,7 +455,7 @@ void SdlBackend::Refocus() {
 
 void SdlBackend::ApplyIcon(Shown& s, HICON icon) {
     platform::res::Icon picture;
-    if (!icon || icon == s.icon || !GetIconPicture(icon, &picture))
+    if (!s.window || !icon || icon == s.icon || !GetIconPicture(icon, &picture))
         return;
     s.icon = icon;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
@@ -372,9 +504,26 @@ void SdlBackend::Present() {
         work.assign(dirty_.begin(), dirty_.end());
         dirty_.clear();
     }
+    // What changed in a popup drawn inside a host changed in the host.
+    std::map<HWND, RECT> merged;
     for (auto& [hwnd, rect] : work) {
         auto it = shown_.find(hwnd);
-        if (it != shown_.end() && !it->second.minimized)
+        if (it == shown_.end())
+            continue;
+        if (it->second.window) {
+            merged[hwnd] = Union(merged[hwnd], rect);
+            continue;
+        }
+        auto host = shown_.find(it->second.host);
+        if (host == shown_.end())
+            continue;
+        RECT local = Offset(rect, it->second.rect.left - host->second.rect.left,
+                            it->second.rect.top - host->second.rect.top);
+        merged[it->second.host] = Union(merged[it->second.host], local);
+    }
+    for (auto& [hwnd, rect] : merged) {
+        auto it = shown_.find(hwnd);
+        if (it != shown_.end() && it->second.window && !it->second.minimized)
             PresentOne(hwnd, it->second, rect);
     }
 }
@@ -385,28 +534,53 @@ void SdlBackend::PresentOne(HWND hwnd, Shown& s, RECT d) {
         return;
     // The palette is read before the surface is held (the display's lock order).
     COLORREF palette[256];
-    bool indexed = display::FormatForDepth(display::Depth()) == display::PixelFormat::Indexed8;
-    if (indexed) {
+    {
         display::SystemPalette p = display::CurrentSystemPalette();
         std::copy(std::begin(p.entry), std::end(p.entry), palette);
     }
-    display::LockedSurface src = display::LockSurface(hwnd);
-    if (!src)
+    d = Intersect(d, RECT{0, 0, out->w / scale_, out->h / scale_});
+    if (Empty(d))
         return;
-    indexed = src->format == display::PixelFormat::Indexed8;
-    d.left = std::max<LONG>(d.left, 0);
-    d.top = std::max<LONG>(d.top, 0);
-    d.right = std::min<LONG>({d.right, LONG(src->width), LONG(out->w / scale_)});
-    d.bottom = std::min<LONG>({d.bottom, LONG(src->height), LONG(out->h / scale_)});
-    if (d.right <= d.left || d.bottom <= d.top)
-        return;
-    bool direct = out->format->BytesPerPixel == 4 && out->format->Rmask == 0x00FF0000 &&
-                  out->format->Gmask == 0x0000FF00 && out->format->Bmask == 0x000000FF;
     if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0)
         return;
+    Blit(out, hwnd, d, 0, 0, palette);
+    // Popups drawn inside this window, oldest first.
+    std::vector<std::pair<unsigned long, HWND>> popups;
+    for (const auto& [h, p] : shown_)
+        if (!p.window && p.host == hwnd)
+            popups.emplace_back(p.order, h);
+    std::sort(popups.begin(), popups.end());
+    for (const auto& [order, h] : popups) {
+        const Shown& p = shown_.at(h);
+        RECT at = Offset(p.rect, -s.rect.left, -s.rect.top);
+        RECT part = Intersect(d, at);
+        if (!Empty(part))
+            Blit(out, h, Offset(part, -at.left, -at.top), at.left, at.top, palette);
+    }
+    if (SDL_MUSTLOCK(out))
+        SDL_UnlockSurface(out);
+    SDL_Rect up{int(d.left) * scale_, int(d.top) * scale_, int(d.right - d.left) * scale_,
+                int(d.bottom - d.top) * scale_};
+    SDL_UpdateWindowSurfaceRects(s.window, &up, 1);
+}
+
+// Converts part of a window's surface (in its own coordinates) into out, at
+// (dx, dy) in out's unscaled coordinates. out is locked.
+void SdlBackend::Blit(SDL_Surface* out, HWND source, RECT part, int dx, int dy,
+                      const COLORREF* palette) {
+    display::LockedSurface src = display::LockSurface(source);
+    if (!src)
+        return;
+    part = Intersect(part, RECT{0, 0, src->width, src->height});
+    part = Intersect(part, RECT{-dx, -dy, out->w / scale_ - dx, out->h / scale_ - dy});
+    if (Empty(part))
+        return;
+    const bool indexed = src->format == display::PixelFormat::Indexed8;
+    bool direct = out->format->BytesPerPixel == 4 && out->format->Rmask == 0x00FF0000 &&
+                  out->format->Gmask == 0x0000FF00 && out->format->Bmask == 0x000000FF;
     const int bpp = out->format->BytesPerPixel;
-    for (int y = d.top; y < d.bottom; ++y) {
-        for (int x = d.left; x < d.right; ++x) {
+    for (int y = part.top; y < part.bottom; ++y) {
+        for (int x = part.left; x < part.right; ++x) {
             std::uint32_t p = src->Get(x, y);
             std::uint32_t rgb =
                 indexed ? di::ColorRefToRgb(palette[p & 0xFF]) : di::DirectToRgb(src->format, p);
@@ -414,9 +588,10 @@ void SdlBackend::PresentOne(HWND hwnd, Shown& s, RECT d) {
                            ? (rgb | out->format->Amask)
                            : SDL_MapRGB(out->format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
             for (int sy = 0; sy < scale_; ++sy) {
-                auto* row = static_cast<Uint8*>(out->pixels) + (y * scale_ + sy) * out->pitch;
+                auto* row =
+                    static_cast<Uint8*>(out->pixels) + ((y + dy) * scale_ + sy) * out->pitch;
                 for (int sx = 0; sx < scale_; ++sx) {
-                    Uint8* q = row + (x * scale_ + sx) * bpp;
+                    Uint8* q = row + ((x + dx) * scale_ + sx) * bpp;
                     switch (bpp) {
                     case 1:
                         *q = Uint8(v);
@@ -437,11 +612,6 @@ void SdlBackend::PresentOne(HWND hwnd, Shown& s, RECT d) {
             }
         }
     }
-    if (SDL_MUSTLOCK(out))
-        SDL_UnlockSurface(out);
-    SDL_Rect up{int(d.left) * scale_, int(d.top) * scale_, int(d.right - d.left) * scale_,
-                int(d.bottom - d.top) * scale_};
-    SDL_UpdateWindowSurfaceRects(s.window, &up, 1);
 }
 
 SDL_HitTestResult SdlBackend::HitTest(SDL_Window* window, const SDL_Point* area, void* data) {
@@ -452,7 +622,8 @@ SDL_HitTestResult SdlBackend::HitTest(SDL_Window* window, const SDL_Point* area,
         !self->ToScreen(SDL_GetWindowID(window), area->x, area->y, &pt))
         return SDL_HITTEST_NORMAL;
     LRESULT code = SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
-    return code == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+    return code == HTCAPTION && self->StartsMove(window) ? SDL_HITTEST_DRAGGABLE
+                                                         : SDL_HITTEST_NORMAL;
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
@@ -492,8 +663,10 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
         PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // The window manager decides which window is active: the platform
+        // follows, whatever it thought before.
         focusLost_ = false;
-        if (!s.popup && GetActiveWindow() != hwnd)
+        if (!s.popup)
             InjectActivation(hwnd);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -507,9 +680,11 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
 void SdlBackend::Handle(const SDL_Event& e) {
     POINT pt;
     switch (e.type) {
+    // Mouse events are hit-tested inside the window they were delivered to
+    // (and the popups drawn inside it).
     case SDL_MOUSEMOTION:
         if (ToScreen(e.motion.windowID, e.motion.x, e.motion.y, &pt))
-            InjectMouseMove(pt);
+            InjectMouseMove(pt, RootOf(e.motion.windowID));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -517,8 +692,13 @@ void SdlBackend::Handle(const SDL_Event& e) {
             ToScreen(e.button.windowID, e.button.x, e.button.y, &pt))
             InjectMouseButton(
                 pt, e.button.button == SDL_BUTTON_LEFT ? MouseButton::Left : MouseButton::Right,
-                e.type == SDL_MOUSEBUTTONDOWN);
+                e.type == SDL_MOUSEBUTTONDOWN, RootOf(e.button.windowID));
         break;
+    case SDL_QUIT:
+        // Neither signals nor closing the last window make one (see the
+        // hints at installation): the window system went away.
+        CheckDisplay();
+        internal::DisplayLostExit();
     case SDL_MOUSEWHEEL: {
         int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         POINT at;
@@ -665,6 +845,14 @@ bool SdlBackend::WaitForEvents(int timeoutMs) {
 
     bool any = false;
     SDL_Event e;
+    // While the window manager may be moving a window, the button is watched.
+    if (moveWatch_ && (timeoutMs < 0 || timeoutMs > kMoveWatchMs))
+        timeoutMs = kMoveWatchMs;
+    // SDL 2.26 waiting without limit on a Wayland connection that has hung
+    // up goes round inside SDL_WaitEvent for ever: the wait is bounded, so
+    // that CheckDisplay sees the loss.
+    if (wayland_ && (timeoutMs < 0 || timeoutMs > kWaylandCheckMs))
+        timeoutMs = kWaylandCheckMs;
     if (timeoutMs != 0) {
         int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
         if (got) {
@@ -682,8 +870,30 @@ bool SdlBackend::WaitForEvents(int timeoutMs) {
         if (GetActiveWindow())
             InjectActivation(nullptr);
     }
+    WatchMove();
+    CheckDisplay();
     ServeRequests();
     return any;
+}
+
+// A window manager's move that began with a press whose release it missed
+// (it came before the move began) would go on until the next click: once
+// the button is up, the move is called off.
+void SdlBackend::WatchMove() {
+    if (!moveWatch_ || internal::LeftButtonState(moveWatch_) != 0)
+        return;
+    internal::CancelWindowMove(moveWatch_);
+    moveWatch_ = nullptr;
+}
+
+void SdlBackend::CheckDisplay() {
+    for (const auto& [hwnd, s] : shown_) {
+        if (s.window) {
+            if (internal::DisplayLost(s.window))
+                internal::DisplayLostExit();
+            return;
+        }
+    }
 }
 
 SdlBackend* g_backend = nullptr;
@@ -803,7 +1013,19 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
             *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    if (!options.windowClass.empty()) {
+        // The class the desktop matches a window to its launcher by
+        // (WM_CLASS on X11, the app id on Wayland), unless the user set one.
+        setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.windowClass.c_str(), 0);
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The platform draws every frame itself: Wayland windows are plain
+    // xdg-shell toplevels, without a decoration library in between (SDL
+    // 2.26 with libdecor crashes in a frame callback after a window is
+    // destroyed).
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -811,8 +1033,14 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
             *error = std::string("cannot open a display: ") + SDL_GetError();
         return false;
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
         internal::IgnoreLateWakeErrors();
+    internal::ExitOnDisplayLoss();
+    // Wayland lets no program place its popups where it likes except as
+    // popups of a surface, which SDL2 cannot make at a chosen place: menus
+    // and lists are drawn inside the window they open over.
+    const bool wayland = driver && std::strcmp(driver, "wayland") == 0;
     Uint32 wakeType = SDL_RegisterEvents(1);
     if (wakeType == Uint32(-1)) {
         if (error)
@@ -825,7 +1053,11 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
         float hdpi = 0;
         scale = SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) == 0 ? ScaleForDpi(hdpi) : 1;
     }
-    auto backend = std::make_unique<SdlBackend>(std::clamp(scale, 1, 8), wakeType);
+    scale = std::clamp(scale, 1, 8);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        display::SetScreenSize(SIZE{usable.w / scale, usable.h / scale});
+    auto backend = std::make_unique<SdlBackend>(scale, wakeType, wayland);
     g_backend = backend.get();
     display::InstallBackend(std::move(backend));
     return true;

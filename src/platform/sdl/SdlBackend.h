@@ -8,7 +8,13 @@
 //   window manager; an owned window is transient for its owner; a WS_POPUP
 //   window without a caption (popup menus, a combobox's list) is a popup-menu
 //   window that the window manager leaves alone. The caption is a drag area
-//   for the window manager: SDL's hit test asks the window's WM_NCHITTEST.
+//   for the window manager: SDL's hit test asks the window's WM_NCHITTEST
+//   (and a press whose button is already up again is left to the platform,
+//   so that a quick click never leaves the window manager moving the
+//   window). On Wayland, where SDL2 cannot place a popup, menus and lists
+//   are drawn inside the window they open over.
+// - Stacking and activation follow the window manager (see Display.h).
+// - A lost connection to the display ends the process with status 1.
 //   A window made iconic is minimised through the window manager, and the
 //   window manager's minimise, restore and close become WM_SYSCOMMAND
 //   SC_MINIMIZE, SC_RESTORE and SC_CLOSE.
@@ -39,6 +45,9 @@ struct Options {
     // Integer scale factor for high-density screens; 0 chooses one from the
     // display's density (96 dpi per step).
     int scale = 0;
+    // The window class the desktop matches windows to their launcher by
+    // (X11 WM_CLASS, Wayland app id); empty: SDL's default.
+    std::string windowClass;
 };
 
 // Opens SDL's video subsystem and installs the backend for the rest of the

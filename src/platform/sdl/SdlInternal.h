@@ -20,6 +20,24 @@ namespace internal {
 // Keeps Xlib from ending the process on the BadWindow a late wake can meet
 // (see XErrors.cpp). Call once SDL's video runs on X11.
 void IgnoreLateWakeErrors();
+
+// Native.cpp: what SDL leaves to the window system itself.
+// Makes window transient for owner (X11 WM_TRANSIENT_FOR; on Wayland the
+// owner's child toplevel, which needs both windows shown).
+void SetTransientFor(SDL_Window* window, SDL_Window* owner);
+// Whether the left button is down now, as the window system knows it: 1
+// down, 0 up, -1 not known (the window system cannot be asked).
+int LeftButtonState(SDL_Window* window);
+// Ends a window manager's move of the window (X11; elsewhere nothing).
+void CancelWindowMove(SDL_Window* window);
+// Whether the connection to the display behind the window has failed
+// (Wayland; on X11 the error handler below ends the process first).
+bool DisplayLost(SDL_Window* window);
+// On X11, a lost connection ends the process through DisplayLostExit.
+void ExitOnDisplayLoss();
+// Says the connection to the display was lost and ends the process with
+// status 1 at once.
+[[noreturn]] void DisplayLostExit();
 } // namespace internal
 
 } // namespace platform::sdl
