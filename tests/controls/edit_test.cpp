@@ -34,6 +34,7 @@ namespace {
 enum : int { ID_LABEL = 10, ID_NAME = 11, ID_CODE = 12, ID_FIXED = 13, ID_OFF = 14, ID_EMPTY = 15 };
 
 std::vector<std::string> g_events;
+WORD g_destroyOn = 0; // the parent destroys the field when it sends this
 
 const char* CodeName(WORD code) {
     switch (code) {
@@ -61,6 +62,8 @@ INT_PTR Proc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
         if (HIWORD(wp) == EN_UPDATE || HIWORD(wp) == EN_CHANGE)
             e += GetUpdateRect(HWND(lp), nullptr, FALSE) ? " unpainted" : " painted";
         g_events.push_back(e);
+        if (HIWORD(wp) == g_destroyOn)
+            DestroyWindow(HWND(lp));
         return TRUE;
     }
     return FALSE;
@@ -163,6 +166,7 @@ protected:
         platform::SetClipboardText("");
     }
     void TearDown() override {
+        g_destroyOn = 0;
         platform::SetPreTranslateHook(nullptr);
         if (IsWindow(dlg))
             DestroyWindow(dlg);
@@ -421,6 +425,24 @@ TEST_F(EditTest, NotificationsComeInTheDocumentedOrder) {
     Do("tab");
     Do("shift+tab");
     EXPECT_EQ(g_events, (std::vector<std::string>{"KILLFOCUS", "SETFOCUS"}));
+}
+
+TEST_F(EditTest, AParentMayDestroyTheFieldFromANotification) {
+    HWND code = GetDlgItem(dlg, ID_CODE);
+    for (WORD when : {WORD(EN_UPDATE), WORD(EN_CHANGE), WORD(EN_MAXTEXT)}) {
+        SCOPED_TRACE(when);
+        HWND field = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10,
+                                    10, 60, 20, dlg, ID_NAME, nullptr);
+        ASSERT_NE(field, nullptr);
+        SendMessage(field, EM_LIMITTEXT, 1, 0);
+        SetFocus(field);
+        PumpUntilIdle();
+        g_destroyOn = when;
+        Do("t:ab");
+        g_destroyOn = 0;
+        EXPECT_FALSE(IsWindow(field));
+        SetFocus(code);
+    }
 }
 
 TEST_F(EditTest, ReadOnlyRefusesEditsButCopies) {

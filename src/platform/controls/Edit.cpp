@@ -296,10 +296,12 @@ void EditState::Changed(bool textChanged) {
         PlaceCaret();
         return;
     }
-    // The caret stays off while the field repaints and moves.
+    // The caret stays off while the field repaints and moves. The parent
+    // may destroy the field from its notification: then the state is gone.
     bool caretOff = focused && HideCaret(hwnd);
+    HWND self = hwnd;
     Notify(EN_UPDATE);
-    if (!IsWindow(hwnd))
+    if (!IsWindow(self))
         return;
     UpdateWindow(hwnd);
     PlaceCaret();
@@ -351,8 +353,12 @@ bool EditState::Replace(std::u32string insert, bool byUser, bool canUndo, Merge 
             cut = true;
         }
     }
-    if (cut)
+    if (cut) {
+        HWND self = hwnd;
         Notify(EN_MAXTEXT);
+        if (!IsWindow(self))
+            return false; // destroyed by the parent
+    }
     if (insert.empty() && start == end)
         return false;
     if (canUndo)
@@ -641,8 +647,9 @@ LRESULT EditState::OnKillFocus() {
 
 LRESULT EditState::OnButtonDown(POINT pt, bool shift) {
     if (GetFocus() != hwnd) {
-        SetFocus(hwnd);
-        if (!IsWindow(hwnd) || GetFocus() != hwnd)
+        HWND self = hwnd;
+        SetFocus(self);
+        if (!IsWindow(self) || GetFocus() != self)
             return 0;
     }
     int at = IndexAt(pt.x);
@@ -718,8 +725,9 @@ LRESULT EditState::OnScrollTimer() {
 
 LRESULT EditState::OnContextMenu(POINT screen) {
     if (GetFocus() != hwnd) {
-        SetFocus(hwnd);
-        if (!IsWindow(hwnd) || GetFocus() != hwnd)
+        HWND self = hwnd;
+        SetFocus(self);
+        if (!IsWindow(self) || GetFocus() != self)
             return 0;
     }
     bool ro = ReadOnly();
@@ -735,10 +743,11 @@ LRESULT EditState::OnContextMenu(POINT screen) {
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenu(menu, MF_STRING | flag(SelStart() > 0 || SelEnd() < Len()), kSelectAll,
                "Select &All");
+    HWND self = hwnd; // the menu's loop may see the field destroyed
     UINT_PTR chosen = UINT_PTR(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                              screen.x, screen.y, 0, hwnd, nullptr));
+                                              screen.x, screen.y, 0, self, nullptr));
     DestroyMenu(menu);
-    if (!IsWindow(hwnd))
+    if (!IsWindow(self))
         return 0;
     switch (chosen) {
     case WM_UNDO:
