@@ -6,7 +6,7 @@ TINTARA_PACKAGES=(
   libpng-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libsdl2-dev
-  xvfb xdotool imagemagick desktop-file-utils appstream xclip x11-xkb-utils
+  xvfb xdotool imagemagick desktop-file-utils appstream lintian xclip x11-xkb-utils
   openbox weston x11-utils
 )
 
@@ -25,7 +25,7 @@ tintara_install_deps() {
 
 # The libFuzzer targets: each builds as fuzz_NAME and has its seed inputs in
 # fuzz/corpus/NAME.
-TINTARA_FUZZ_TARGETS=(models script render text dialog driver)
+TINTARA_FUZZ_TARGETS=(models colorcode script render text dialog driver)
 
 tintara_have_clang() {
   command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1

@@ -8,7 +8,9 @@
 #include "platform/script/Driver.h"
 #include "platform/script/Runner.h"
 #include "platform/script/Script.h"
+#if TINTARA_REAL_WINDOWS
 #include "platform/sdl/SdlBackend.h"
+#endif
 #include "res/AppResources.h"
 #include "ui/ExplorerApp.h"
 
@@ -31,8 +33,10 @@ namespace {
 constexpr const char* kWindowClass = "io.github.tintara.Tintara";
 
 // Starts the window system's backend for real windows. Returns false (with
-// the reason on standard error) when no display can be opened.
+// the reason on standard error) when no display can be opened, or when the
+// program was built without a backend.
 bool StartWindowBackend(const Options& options) {
+#if TINTARA_REAL_WINDOWS
     std::string error;
     platform::sdl::Options sdl;
     sdl.scale = options.scale;
@@ -40,6 +44,14 @@ bool StartWindowBackend(const Options& options) {
     if (platform::sdl::InstallSdlBackend(sdl, &error))
         return true;
     std::cerr << "tintara: " << error << '\n';
+    std::cerr << "tintara: no display to open a window on; "
+                 "run a script off-screen with --headless [SCRIPT]\n";
+#else
+    (void)options;
+    std::cerr << "tintara: this build is without real windows (SDL2 was missing: install "
+                 "libsdl2-dev and build again); run a script off-screen with --headless "
+                 "[SCRIPT]\n";
+#endif
     return false;
 }
 
@@ -128,8 +140,6 @@ int main(int argc, char** argv) {
     if (options.headless) {
         status = RunScript(options, argc, argv);
     } else if (!StartWindowBackend(options)) {
-        std::cerr << "tintara: no display to open a window on; "
-                     "run a script off-screen with --headless [SCRIPT]\n";
         return 1;
     } else if (options.script) {
         status = RunScript(options, argc, argv);

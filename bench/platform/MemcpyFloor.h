@@ -1,5 +1,5 @@
-// The floor the platform benchmarks are measured against: a memcpy of the
-// same bytes in the same run, in wall and thread-CPU time.
+// The floor every benchmark is measured against: a memcpy of the same bytes
+// in the same run, in wall and thread-CPU time.
 #pragma once
 
 #include "BenchStats.h"
@@ -25,12 +25,13 @@ inline double ThreadCpuNanos() {
 
 using benchstats::Median;
 
-// Wall and thread-CPU nanoseconds of one memcpy of `bytes`: medians over 21
-// batches of `perBatch` copies.
-inline std::pair<double, double> MemcpyNanos(std::size_t bytes, int perBatch = 1000) {
+// Wall and thread-CPU nanoseconds of one memcpy of `bytes`: medians over
+// `batches` batches of `perBatch` copies (perBatch 1: over single copies).
+inline std::pair<double, double> MemcpyNanos(std::size_t bytes, int perBatch = 1000,
+                                             int batches = 21) {
     std::vector<char> from(bytes, 1), to(bytes, 0);
     std::vector<double> wall, cpu;
-    for (int batch = 0; batch < 21; ++batch) {
+    for (int batch = 0; batch < batches; ++batch) {
         const double cpuStart = ThreadCpuNanos();
         const auto start = Clock::now();
         for (int i = 0; i < perBatch; ++i) {

@@ -12,6 +12,7 @@
 // processes and prints medians and spread over the repetitions.
 #include "BenchStats.h"
 #include "models/ColorModels.h"
+#include "platform/MemcpyFloor.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -78,23 +79,17 @@ struct Times {
     }
 };
 
-Times MemcpyTimes(std::size_t bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 0);
-    Times times;
+// The floor's wall and CPU medians over single copies.
+std::pair<double, double> MemcpyFloor(std::size_t bytes) {
     const int runs = bytes > (std::size_t(8) << 20) ? 31 : 301;
-    for (int i = 0; i < runs; ++i)
-        times.Measure([&] {
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::ClobberMemory();
-        });
-    return times;
+    return benchfloor::MemcpyNanos(bytes, 1, runs);
 }
 
 void ReportAgainstMemcpy(benchmark::State& state, const Times& times, int width, int height) {
-    const Times floor = MemcpyTimes(std::size_t(width) * height * 4);
-    state.counters["x_memcpy"] = Median(times.wall) / Median(floor.wall);
-    state.counters["x_memcpy_cpu"] = Median(times.cpu) / Median(floor.cpu);
-    state.counters["memcpy_us"] = Median(floor.wall) / 1000.0;
+    const auto [floorWall, floorCpu] = MemcpyFloor(std::size_t(width) * height * 4);
+    state.counters["x_memcpy"] = Median(times.wall) / floorWall;
+    state.counters["x_memcpy_cpu"] = Median(times.cpu) / floorCpu;
+    state.counters["memcpy_us"] = floorWall / 1000.0;
     state.counters["median_us"] = Median(times.wall) / 1000.0;
     state.counters["p90_us"] = Quantile(times.wall, 0.9) / 1000.0;
     state.counters["faults_per_job"] =

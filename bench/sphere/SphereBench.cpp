@@ -3,6 +3,7 @@
 // operation divided by the time of that memcpy (take the median of the
 // repetitions).
 #include "BenchStats.h"
+#include "platform/MemcpyFloor.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -28,15 +29,7 @@ double Nanos(Clock::time_point from, Clock::time_point to) {
 
 // Median time of one memcpy of the given size, in nanoseconds.
 double MemcpyNanos(std::size_t bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 0);
-    std::vector<double> times;
-    for (int i = 0; i < 301; ++i) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-        times.push_back(Nanos(start, Clock::now()));
-    }
-    return Median(times);
+    return benchfloor::MemcpyNanos(bytes, 1, 301).first;
 }
 
 // Runs op once per iteration and reports the median time of one run as a

@@ -13,6 +13,7 @@
 //   BM_MemcpyPlane   the floor: a memcpy of the plane image's bytes.
 // x_memcpy is the operation's median over the memcpy's median.
 #include "BenchStats.h"
+#include "platform/MemcpyFloor.h"
 #include "ui/ExplorerApp.h"
 #include "ui/ExplorerDlg.h"
 
@@ -48,19 +49,9 @@ double Micros(Clock::time_point from, Clock::time_point to) {
 
 // The memcpy floor's median, measured once per process and shared.
 double MemcpyMedianUs() {
-    static const double median = [] {
-        std::vector<std::uint32_t> from(std::size_t(kPlaneWidth) * kPlaneHeight, 0x00336699u);
-        std::vector<std::uint32_t> to(from.size());
-        std::vector<double> times;
-        for (int i = 0; i < 2000; ++i) {
-            const auto t0 = Clock::now();
-            std::memcpy(to.data(), from.data(), from.size() * 4);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-            times.push_back(Micros(t0, Clock::now()));
-        }
-        return Quantile(times, 0.5);
-    }();
+    static const double median =
+        benchfloor::MemcpyNanos(std::size_t(kPlaneWidth) * kPlaneHeight * 4, 1, 2000).first /
+        1000.0;
     return median;
 }
 

@@ -3,6 +3,7 @@
 // and painted. Reported per depth as the median and the 99th percentile in
 // microseconds, beside the median memcpy of the sphere picture's bytes
 // (BM_MemcpyPicture measures that memcpy on its own as well).
+#include "platform/MemcpyFloor.h"
 #include "platform/core/Input.h"
 #include "platform/display/Display.h"
 #include "res/AppResources.h"
@@ -47,15 +48,7 @@ std::size_t PictureBytes() {
 }
 
 double MemcpyMicros(std::size_t bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 0);
-    std::vector<double> times;
-    for (int i = 0; i < 301; ++i) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-        times.push_back(Micros(start, Clock::now()));
-    }
-    return Percentile(times, 0.5);
+    return benchfloor::MemcpyNanos(bytes, 1, 301).first / 1000.0;
 }
 
 // Runs the application's loop one message at a time until done().

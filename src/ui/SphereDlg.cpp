@@ -16,6 +16,7 @@ ON_MESSAGE(UM_SPHEREREADY, OnSphereReady)
 ON_CBN_SELCHANGE(IDC_SPHERE_PROPERTY, OnPropertyChanged)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
+ON_MESSAGE(WM_VSCROLL, OnSliderScroll)
 END_MESSAGE_MAP()
 
 CSphereDlg::CSphereDlg() : CDialog(IDD_SPHERE_DIALOG) {}
@@ -48,17 +49,27 @@ BOOL CSphereDlg::OnInitDialog() {
     return TRUE; // the dialog manager focuses the first tab stop, the slider
 }
 
+void CSphereDlg::FollowSlider() {
+    // Comparing with the stored level makes each change of position render
+    // exactly once, whichever message reports it first.
+    const int old = m_levels[m_property];
+    m_levels[m_property] = 100 - m_slider.GetPos();
+    if (m_levels[m_property] != old)
+        m_view.StartRender(m_levels);
+}
+
 BOOL CSphereDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     // The trackbar notifies its parent whenever it repaints (custom draw) and
-    // when it lets the mouse go; comparing with the stored level makes each
-    // change of position render exactly once.
-    if (wParam == WPARAM(IDC_SPHERE_SLIDER) && m_slider.m_hWnd) {
-        const int old = m_levels[m_property];
-        m_levels[m_property] = 100 - m_slider.GetPos();
-        if (m_levels[m_property] != old)
-            m_view.StartRender(m_levels);
-    }
+    // when it lets the mouse go.
+    if (wParam == WPARAM(IDC_SPHERE_SLIDER) && m_slider.m_hWnd)
+        FollowSlider();
     return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+LRESULT CSphereDlg::OnSliderScroll(WPARAM, LPARAM lParam) {
+    if (m_slider.m_hWnd && reinterpret_cast<HWND>(lParam) == m_slider.m_hWnd)
+        FollowSlider();
+    return 0;
 }
 
 void CSphereDlg::OnPropertyChanged() {

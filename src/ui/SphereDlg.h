@@ -80,9 +80,16 @@ protected:
     afx_msg void OnClose();
     // Frees the pictures still queued for the window.
     afx_msg void OnDestroy();
+    // WM_VSCROLL from the slider (a key or the mouse moved it): the new level
+    // is stored at once, even if the dialog is hidden before the slider
+    // repaints.
+    afx_msg LRESULT OnSliderScroll(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void CloseSphere();
+    // Stores the slider's level for the chosen property; a new level starts
+    // a render.
+    void FollowSlider();
 };

@@ -124,6 +124,41 @@ TEST_F(ComboBoxTest, KeysWhileClosedChangeTheSelection) {
     }
 }
 
+// A typed character selects the next item that starts with the same
+// letter, case-folded over the whole of Unicode; a character above U+00FF
+// matches only itself, never the item whose letter shares its low byte.
+TEST_F(ComboBoxTest, TypedCharactersMatchWholeLetters) {
+    SendMessage(combo, CB_RESETCONTENT, 0, 0);
+    for (const char* s : {"Lighting", "Background", "Highlight",
+                          "\xC5\x81\xC3\xB3"
+                          "d\xC5\xBA",
+                          "\xC3\x84rger", "\xCE\xA3igma", "\xD0\xB6\xD1\x91lty"})
+        SendMessage(combo, CB_ADDSTRING, 0, LPARAM(s));
+    struct Case {
+        const char* name;
+        char32_t ch;
+        int sel; // from 0
+    };
+    const Case cases[] = {
+        {"ascii letter, other case", U'b', 1},
+        {"\u0142 matches \u0141, not B (0x42)", U'\u0142', 3},
+        {"\u00E4 matches \u00C4", U'\u00E4', 4},
+        {"final sigma matches capital sigma", U'\u03C2', 5},
+        {"\u0416 matches \u0436", U'\u0416', 6},
+        {"\u0148 (low byte H) matches nothing", U'\u0148', 0},
+        {"\u0162 (low byte b) matches nothing", U'\u0162', 0},
+        {"punctuation matches nothing", U'-', 0},
+        {"a value beyond Unicode matches nothing", char32_t(0x110042), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+        platform::InjectChar(unsigned(c.ch));
+        PumpUntilIdle();
+        EXPECT_EQ(Sel(), c.sel);
+    }
+}
+
 TEST_F(ComboBoxTest, DropAndChooseByMouseAndKeyboard) {
     struct Case {
         const char* name;

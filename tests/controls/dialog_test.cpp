@@ -256,6 +256,67 @@ TEST_F(DialogTest, KeyboardNavigationTable) {
     }
 }
 
+// Mnemonics beyond ASCII: a typed character presses the button whose
+// mnemonic is the same letter apart from case, and nothing else; a character
+// above U+00FF never acts by its low byte (U+0158 ends in 0x58, 'X').
+TEST_F(DialogTest, MnemonicsMatchWholeCharactersCaseFolded) {
+    DialogTemplate t = tmpl_;
+    t.items.clear();
+    const std::vector<std::pair<int, const char*>> buttons = {
+        {101, "E&xit"},
+        {102, "&\xC5\x99"
+              "ez"}, // ř
+        {103, "&\xC3\xBF"
+              "es"}, // ÿ
+        {104, "&\xC5\x81\xC3\xB3"
+              "d\xC5\xBA"},            // Ł
+        {105, "&\xCE\xA3igma"},        // Σ
+        {106, "&\xD0\x96\xD1\x91lty"}, // Ж
+    };
+    short y = 4;
+    for (auto [id, text] : buttons) {
+        t.items.push_back(
+            DialogItem{id, "Button", text, 8, y, 80, 12, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0});
+        y += 14;
+    }
+    struct Row {
+        const char* name;
+        char32_t ch;
+        int pressed; // 0: none
+    };
+    const std::vector<Row> rows = {
+        {"ascii", U'X', 101},
+        {"\u0158 presses \u0159, not x", U'\u0158', 102},
+        {"\u0178 presses \u00FF, not x", U'\u0178', 103},
+        {"\u0142 presses \u0141", U'\u0142', 104},
+        {"small sigma presses capital", U'\u03C3', 105},
+        {"final sigma presses capital", U'\u03C2', 105},
+        {"Cyrillic capital presses small", U'\u0436', 106},
+        {"\u0153 (low byte S) presses nothing", U'\u0153', 0},
+        {"\u0173 (low byte s) presses nothing", U'\u0173', 0},
+        {"\u0178 with no \u00FF button presses nothing", U'\u0178', -1},
+        {"a value beyond Unicode presses nothing", char32_t(0x110078), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ResetPlatform();
+        g_seen = Seen{};
+        DialogTemplate use = t;
+        int want = row.pressed;
+        if (want < 0) { // without the ÿ button
+            use.items.erase(use.items.begin() + 2);
+            want = 0;
+        }
+        HWND dlg = Modeless(use);
+        SetFocus(nullptr); // no control focused: characters reach the dialog as system keys
+        platform::PumpUntilIdle();
+        platform::InjectChar(unsigned(row.ch));
+        platform::PumpUntilIdle();
+        EXPECT_EQ(g_seen.commands, want ? std::vector<int>{want} : std::vector<int>{});
+        DestroyWindow(dlg);
+    }
+}
+
 TEST_F(DialogTest, ShiftTabGoesBackAndWraps) {
     HWND dlg = Modeless(tmpl_);
     platform::InjectKey(VK_SHIFT, true);

@@ -62,7 +62,7 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
-class Faults : public testsupport::ProgramTest {
+class Faults : public testsupport::ProgramTest, protected testsupport::ScriptSteps {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
@@ -87,13 +87,6 @@ protected:
         for (const Failure& f : kFailures)
             f.arm(0);
         ProgramTest::TearDown();
-    }
-
-    void Do(const std::string& line) {
-        std::string error;
-        const auto command = platform::script::ParseLine(line, &error);
-        ASSERT_TRUE(command) << line << ": " << error;
-        ASSERT_EQ(driver_.Execute(*command), "") << line;
     }
 
     HBITMAP Shown(Job job) const {
@@ -139,8 +132,6 @@ protected:
         Do("wait");
     }
 
-    std::ostringstream out_;
-    platform::script::Driver driver_{out_};
     int picks_ = 0;
     // The lighting goes down a page at each sphere job of a case while it
     // has room for the case's three, else up.

@@ -3,12 +3,17 @@
 #include "support/GdiTest.h"
 
 #include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace gdisupport;
@@ -118,20 +123,23 @@ TEST_F(Display, ADepthChangeConvertsThePictureBeforeAnyRepaint) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x) {
             COLORREF c = colourAt(x, y);
-            COLORREF want = display::DecodePixel(display::PixelFormat::Rgb555,
-                                                  display::EncodePixel(display::PixelFormat::Rgb555, c));
-            ASSERT_EQ(Shown(top, x, y), (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want))
+            COLORREF want =
+                display::DecodePixel(display::PixelFormat::Rgb555,
+                                     display::EncodePixel(display::PixelFormat::Rgb555, c));
+            ASSERT_EQ(Shown(top, x, y),
+                      (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want))
                 << x << "," << y;
         }
     display::SetDepth(8);
     const display::SystemPalette sys = display::CurrentSystemPalette();
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x) {
-            COLORREF c = display::DecodePixel(display::PixelFormat::Rgb555,
-                                              display::EncodePixel(display::PixelFormat::Rgb555,
-                                                                   colourAt(x, y)));
+            COLORREF c = display::DecodePixel(
+                display::PixelFormat::Rgb555,
+                display::EncodePixel(display::PixelFormat::Rgb555, colourAt(x, y)));
             COLORREF want = sys.entry[display::NearestSystemIndex(c)];
-            ASSERT_EQ(Shown(top, x, y), (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want))
+            ASSERT_EQ(Shown(top, x, y),
+                      (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want))
                 << x << "," << y;
         }
 }
@@ -233,6 +241,66 @@ TEST_F(Display, PngFilesHoldExactlyTheCapture) {
     display::Image inconsistent{3, 3, {1, 2}};
     EXPECT_FALSE(display::WritePng(path, inconsistent, &error));
     EXPECT_FALSE(display::WritePng(::testing::TempDir(), shot)) << "a directory, no error wanted";
+}
+
+// A write that fails leaves what the path named as it was: a link to a
+// device stays a link, an existing file keeps its bytes, and no partial file
+// is left beside it. A write that succeeds replaces a file through links.
+TEST_F(Display, AFailedPngWriteLeavesWhatWasThere) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("png_writes_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto contents = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    display::Image noise{64, 64, {}};
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 64 * 64; ++i)
+        noise.pixels.push_back((seed = seed * 1664525u + 1013904223u) >> 8);
+    std::string error;
+
+    // A link to a full device: the write fails, the link stays.
+    const fs::path full = dir / "full.png";
+    fs::create_symlink("/dev/full", full);
+    EXPECT_FALSE(display::WritePng(full.string(), noise, &error));
+    EXPECT_NE(error.find(full.string()), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(full));
+    EXPECT_EQ(fs::read_symlink(full), "/dev/full");
+
+    // An existing file whose overwrite runs out of room keeps its bytes.
+    const fs::path kept = dir / "kept.png";
+    std::ofstream(kept, std::ios::binary) << "the earlier picture";
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000; // far less than the picture needs
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool wrote = display::WritePng(kept.string(), noise, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(contents(kept), "the earlier picture");
+
+    // Through a link to a file: the file is replaced, the link kept.
+    const fs::path link = dir / "link.png";
+    fs::create_symlink("kept.png", link);
+    ASSERT_TRUE(display::WritePng(link.string(), noise, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    display::Image back;
+    ASSERT_TRUE(ReadPng(kept.string(), &back));
+    EXPECT_EQ(back.pixels, noise.pixels);
+
+    // Nothing else was left in the folder.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"full.png", "kept.png", "link.png"}));
+    fs::remove_all(dir);
 }
 
 TEST_F(Display, MessageBoxesAreRecordedAndAnsweredWithTheDefaultButton) {

@@ -278,6 +278,45 @@ TEST_F(NonClient, MinimiseShowsTheIconAndRestoreBringsTheWindowBack) {
     EXPECT_FALSE(IsIconic(reinterpret_cast<HWND>(std::uintptr_t(0xdead))));
 }
 
+// A minimised window shows its icon and none of its children: they draw
+// nothing and take no input until it is restored.
+TEST_F(NonClient, AMinimisedWindowShowsNoneOfItsChildren) {
+    HWND w = MakeCaptioned();
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    std::string cls = MakeRecordingClass(0, red);
+    HWND child = MakeChild(w, 7, {0, 0, 194, 122}, WS_CHILD | WS_VISIBLE, cls.c_str());
+    platform::PumpUntilIdle();
+    auto reds = [&] {
+        int n = 0;
+        for (std::uint32_t p : Shot(w).pixels)
+            n += p == 0xFF0000u;
+        return n;
+    };
+    ASSERT_GT(reds(), 0);
+    SendMessage(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    platform::PumpUntilIdle();
+    ASSERT_TRUE(IsIconic(w));
+    // Painted over again while minimised: still nothing of the child.
+    InvalidateRect(child, nullptr, TRUE);
+    HDC dc = GetDC(child);
+    RECT all{0, 0, 194, 122};
+    FillRect(dc, &all, red);
+    ReleaseDC(child, dc);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(reds(), 0);
+    RECT r;
+    GetWindowRect(w, &r);
+    ClearLog();
+    Click(POINT{r.left + 5, r.top + 5});
+    Click(POINT{r.left + 5, r.top + 5});
+    EXPECT_EQ(CountOf(child, WM_LBUTTONDOWN), 0);
+    EXPECT_FALSE(IsIconic(w)) << "the double-click on the icon restores the window";
+    platform::PumpUntilIdle();
+    EXPECT_GT(reds(), 0);
+    DestroyWindow(w);
+    DeleteObject(red);
+}
+
 TEST_F(NonClient, DraggingTheCaptionMovesTheWindow) {
     HWND w = MakeCaptioned();
     platform::InjectMouseButton(kCaption, MouseButton::Left, true);

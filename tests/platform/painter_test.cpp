@@ -294,15 +294,24 @@ TEST_F(Painter, ThumbShapesPointWhereAsked) {
         EXPECT_EQ(m.At(3, 0), Sys(COLOR_BTNHIGHLIGHT)) << int(shape);
         EXPECT_EQ(m.At(3, 6), Sys(COLOR_3DDKSHADOW)) << int(shape);
     }
-    // Pressed, the face is dithered with the highlight colour.
-    MemCanvas plain(21, 11), pressed(21, 11);
-    PaintState down;
-    down.pressed = true;
+    // Pressed or disabled, the face is dithered with the highlight colour;
+    // the edges stay as they are.
+    MemCanvas plain(21, 11);
     ClassicPainter::TrackbarThumb(plain.dc, RECT{0, 0, 21, 11}, ThumbShape::Rectangle, {});
-    ClassicPainter::TrackbarThumb(pressed.dc, RECT{0, 0, 21, 11}, ThumbShape::Rectangle, down);
     EXPECT_EQ(plain.At(5, 4), Sys(COLOR_BTNFACE));
     EXPECT_EQ(plain.At(6, 4), Sys(COLOR_BTNFACE));
-    EXPECT_NE(pressed.At(5, 4), pressed.At(6, 4));
+    PaintState down, off;
+    down.pressed = true;
+    off.disabled = true;
+    for (const PaintState& st : {down, off}) {
+        MemCanvas m(21, 11);
+        ClassicPainter::TrackbarThumb(m.dc, RECT{0, 0, 21, 11}, ThumbShape::Rectangle, st);
+        EXPECT_NE(m.At(5, 4), m.At(6, 4)) << st.pressed;
+        EXPECT_EQ(m.At(5, 4) == Sys(COLOR_BTNHIGHLIGHT) ? m.At(6, 4) : m.At(5, 4),
+                  Sys(COLOR_BTNFACE));
+        EXPECT_EQ(m.At(10, 0), plain.At(10, 0));
+        EXPECT_EQ(m.At(10, 10), plain.At(10, 10));
+    }
 }
 
 TEST_F(Painter, GroupFrameLeavesTheCaptionGap) {

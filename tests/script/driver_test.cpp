@@ -92,18 +92,35 @@ TEST_F(Script, ClicksPressesAndReleasesGoThroughTheInputPath) {
               0)
         << err.str();
     using V = std::vector<std::pair<UINT, LPARAM>>;
-    EXPECT_EQ(MouseOf(one), (V{{WM_LBUTTONDOWN, MAKELPARAM(50, 25)},
+    // Each press at a new point follows one move there, as a mouse's does.
+    EXPECT_EQ(MouseOf(one), (V{{WM_MOUSEMOVE, MAKELPARAM(50, 25)},
+                               {WM_LBUTTONDOWN, MAKELPARAM(50, 25)},
                                {WM_LBUTTONUP, MAKELPARAM(50, 25)},
+                               {WM_MOUSEMOVE, MAKELPARAM(3, 4)},
                                {WM_LBUTTONDOWN, MAKELPARAM(3, 4)},
                                {WM_LBUTTONUP, MAKELPARAM(3, 4)},
+                               {WM_MOUSEMOVE, MAKELPARAM(7, 8)},
                                {WM_LBUTTONDOWN, MAKELPARAM(7, 8)},
                                {WM_LBUTTONUP, MAKELPARAM(7, 8)},
                                {WM_LBUTTONDBLCLK, MAKELPARAM(7, 8)},
                                {WM_LBUTTONUP, MAKELPARAM(7, 8)}}));
-    EXPECT_EQ(MouseOf(top),
-              (V{{WM_RBUTTONDOWN, MAKELPARAM(290, 190)}, {WM_RBUTTONUP, MAKELPARAM(290, 190)}}));
-    EXPECT_EQ(MouseOf(two), (V{{WM_LBUTTONDOWN, MAKELPARAM(1, 2)},
+    EXPECT_EQ(MouseOf(top), (V{{WM_MOUSEMOVE, MAKELPARAM(290, 190)},
+                               {WM_RBUTTONDOWN, MAKELPARAM(290, 190)},
+                               {WM_RBUTTONUP, MAKELPARAM(290, 190)}}));
+    EXPECT_EQ(MouseOf(two), (V{{WM_MOUSEMOVE, MAKELPARAM(1, 2)},
+                               {WM_LBUTTONDOWN, MAKELPARAM(1, 2)},
                                {WM_MOUSEMOVE, MAKELPARAM(3, 4)},
+                               {WM_LBUTTONUP, MAKELPARAM(5, 6)}}));
+
+    // A press where the pointer already is needs no move.
+    ClearLog();
+    ASSERT_EQ(Run("press \"Driver Test\" 2 5 6\nrelease \"Driver Test\" 2 5 6\n"
+                  "click \"Driver Test\" 2 5 6\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(MouseOf(two), (V{{WM_LBUTTONDOWN, MAKELPARAM(5, 6)},
+                               {WM_LBUTTONUP, MAKELPARAM(5, 6)},
+                               {WM_LBUTTONDOWN, MAKELPARAM(5, 6)},
                                {WM_LBUTTONUP, MAKELPARAM(5, 6)}}));
     EXPECT_EQ(err.str(), "");
 }
@@ -120,7 +137,8 @@ TEST_F(Script, DragDeliversEveryStepToTheCapture) {
     // Ends beyond the control's right edge, where only the capture sends it.
     ASSERT_EQ(Run("drag \"Driver Test\" 2 10 10 250 50 4\n"), 0) << err.str();
     using V = std::vector<std::pair<UINT, LPARAM>>;
-    EXPECT_EQ(MouseOf(two), (V{{WM_LBUTTONDOWN, MAKELPARAM(10, 10)},
+    EXPECT_EQ(MouseOf(two), (V{{WM_MOUSEMOVE, MAKELPARAM(10, 10)},
+                               {WM_LBUTTONDOWN, MAKELPARAM(10, 10)},
                                {WM_MOUSEMOVE, MAKELPARAM(70, 20)},
                                {WM_MOUSEMOVE, MAKELPARAM(130, 30)},
                                {WM_MOUSEMOVE, MAKELPARAM(190, 40)},
@@ -133,7 +151,7 @@ TEST_F(Script, DragDeliversEveryStepToTheCapture) {
     Driver driver(out);
     EXPECT_EQ(driver.Drag(kCaption, 2, {10, 10}, {250, 50}, 4), "");
     EXPECT_EQ(driver.Wait(), "");
-    EXPECT_EQ(MouseOf(two).size(), 6u);
+    EXPECT_EQ(MouseOf(two).size(), 7u);
     EXPECT_EQ(MouseOf(two).back(), std::make_pair(UINT(WM_LBUTTONUP), MAKELPARAM(250, 50)));
 }
 

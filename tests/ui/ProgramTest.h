@@ -2,28 +2,48 @@
 // application's resources, a 32-bit display, the keys through the
 // application's PreTranslateMessage as in its loops, and at the end no
 // worker left and the GDI-object count back where it started. The test file
-// defines the one `theApp`.
+// defines the one `theApp`. Also the script helpers those tests and the
+// dialog tests share.
 #pragma once
 
 #include "platform/base/Workers.h"
 #include "platform/core/Pump.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/script/Driver.h"
+#include "platform/script/Script.h"
 #include "res/AppResources.h"
 #include "res/ResourceIds.h"
 #include "support/TestWindows.h"
-#include "ui/ExplorerApp.h"
 #include "ui/DisplayDepth.h"
+#include "ui/ExplorerApp.h"
 #include "ui/ExplorerDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
 
-extern CExplorerApp theApp;
-
 namespace testsupport {
+
+// One line of the driver's script language at a time: Do carries it out (a
+// line that does not parse or cannot be carried out fails the test), Wait
+// waits until the program is idle. out_ holds what `dump` printed.
+class ScriptSteps {
+protected:
+    void Do(const std::string& line) {
+        std::string error;
+        const auto command = platform::script::ParseLine(line, &error);
+        ASSERT_TRUE(command) << line << ": " << error;
+        EXPECT_EQ(driver_.Execute(*command), "") << line;
+    }
+    void Wait() { EXPECT_EQ(driver_.Wait(), "") << platform::script::Driver::Busy(); }
+
+    std::ostringstream out_;
+    platform::script::Driver driver_{out_};
+};
 
 class ProgramTest : public WindowTest {
 protected:
@@ -45,12 +65,13 @@ protected:
         platform::WaitForWorkers(10000);
         platform::PumpUntilIdle();
         gdiBaseline_ = GdiLiveTotal();
-        platform::SetPreTranslateHook([](MSG& msg) { return theApp.PreTranslateMessage(&msg); });
+        platform::SetPreTranslateHook(
+            [](MSG& msg) { return AfxGetApp()->PreTranslateMessage(&msg); });
     }
     void TearDown() override {
         if (std::exchange(madeMain_, false)) {
             dlg_.reset();
-            theApp.m_pMainWnd = nullptr;
+            AfxGetApp()->m_pMainWnd = nullptr;
         }
         platform::SetPreTranslateHook({});
         WindowTest::TearDown();
@@ -68,7 +89,7 @@ protected:
         g_lastDisplayDepth = -1;
         madeMain_ = true;
         dlg_ = std::make_unique<CExplorerDlg>();
-        theApp.m_pMainWnd = dlg_.get();
+        AfxGetApp()->m_pMainWnd = dlg_.get();
         return dlg_->Create(IDD_EXPLORER_DIALOG) ? dlg_.get() : nullptr;
     }
 

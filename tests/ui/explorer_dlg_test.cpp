@@ -57,8 +57,13 @@ std::string Form(const char* name, char separator) {
     return out;
 }
 
-class ExplorerDlgTest : public testsupport::ProgramTest {
+class ExplorerDlgTest : public testsupport::ProgramTest, protected testsupport::ScriptSteps {
 protected:
+    // Carries out one line of the script language, then waits until idle.
+    void Do(const std::string& line) {
+        ScriptSteps::Do(line);
+        Wait();
+    }
     void SetUp() override {
         ProgramTest::SetUp();
         ASSERT_TRUE(CreateMainDialog());
@@ -74,16 +79,6 @@ protected:
         SetRenderCheckpointHook(nullptr);
         ProgramTest::TearDown();
     }
-
-    // Carries out one line of the script language, then waits until idle.
-    void Do(const std::string& line) {
-        std::string error;
-        auto command = platform::script::ParseLine(line, &error);
-        ASSERT_TRUE(command) << line << ": " << error;
-        EXPECT_EQ(driver_.Execute(*command), "") << line;
-        Wait();
-    }
-    void Wait() { ASSERT_EQ(driver_.Wait(), ""); }
 
     HWND Dlg() const { return dlg_->m_hWnd; }
     HWND Item(int id) const { return ::GetDlgItem(Dlg(), id); }
@@ -123,8 +118,6 @@ protected:
                   AsShown(ReferencePlane(m, ch, t, kPlaneW, kPlaneH), kPlaneW, kPlaneH));
     }
 
-    std::ostringstream out_;
-    platform::script::Driver driver_{out_};
     int generationAfterInit_ = 0;
 };
 
@@ -382,6 +375,26 @@ TEST_F(ExplorerDlgTest, PlaneDragsClampOnEverySideAndAClickInPlaceDoesNothing) {
     EXPECT_EQ(g_renderGeneration.load(), generation);
     EXPECT_EQ(dlg_->m_valueText[1], CString("unchanged"));
     EXPECT_EQ(ItemText(IDC_VALUE1), value);
+}
+
+// A right click on the plane or the strip starts tracking, which the first
+// move without the left button ends; the driver's next click moves the
+// pointer there first, so it reaches the button it aims at.
+TEST_F(ExplorerDlgTest, AClickAfterARightClickOnThePlaneOrStripReachesItsButton) {
+    for (const char* first :
+         {"click Tintara 1010 100 100 right", "click Tintara 1011 9 100 right"}) {
+        SCOPED_TRACE(first);
+        Do(first);
+        Do("click Tintara 1030");
+        EXPECT_EQ(::GetCapture(), nullptr);
+        EXPECT_NE(::GetFocus(), Item(IDC_PLANE));
+        EXPECT_NE(::GetFocus(), Item(IDC_STRIP));
+        EXPECT_FALSE(Explorer().m_plane.m_tracking || Explorer().m_strip.m_tracking);
+        EXPECT_FALSE(::IsWindowEnabled(Item(IDC_SHOW_SPHERE))) << "the sphere dialog is shown";
+        ::SendMessage(dlg_->m_sphereDlg.m_hWnd, WM_CLOSE, 0, 0);
+        Wait();
+        ASSERT_TRUE(::IsWindowEnabled(Item(IDC_SHOW_SPHERE)));
+    }
 }
 
 // --- Depth and palette ----------------------------------------------------------------

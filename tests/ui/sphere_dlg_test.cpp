@@ -13,6 +13,7 @@
 #include "res/AppResources.h"
 #include "res/ResourceIds.h"
 #include "support/TestWindows.h"
+#include "ui/ProgramTest.h"
 #include "ui/SpherePicture.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ public:
     }
 };
 
-class SphereDlgTest : public testsupport::WindowTest {
+class SphereDlgTest : public testsupport::WindowTest, protected testsupport::ScriptSteps {
 protected:
     void SetUp() override {
         RegisterAppResources();
@@ -98,14 +99,6 @@ protected:
         dlg_->ShowWindow(SW_SHOW);
         Wait();
     }
-    // One line of the driver's script language.
-    void Do(const std::string& line) {
-        std::string error;
-        const auto command = platform::script::ParseLine(line, &error);
-        ASSERT_TRUE(command) << line << ": " << error;
-        EXPECT_EQ(driver_.Execute(*command), "") << line;
-    }
-    void Wait() { EXPECT_EQ(driver_.Wait(), "") << platform::script::Driver::Busy(); }
     int Generation() const { return g_sphereGeneration.load(); }
     int Closed() const { return testsupport::CountOf(owner_, UM_SPHERECLOSED); }
     // The slider's thumb in the dialog's client coordinates.
@@ -121,8 +114,6 @@ protected:
         EXPECT_EQ(Shown(dlg_->m_view), Expected(dlg_->m_view, colour, levels));
     }
 
-    std::ostringstream out_;
-    platform::script::Driver driver_{out_};
     HWND owner_ = nullptr;
     CWnd ownerWnd_;
     std::unique_ptr<CTestSphereDlg> dlg_;
@@ -363,6 +354,23 @@ TEST_F(SphereDlgTest, ReopeningKeepsLevelsAndPropertyAndRendersTheNewColour) {
     const int levels[3] = {75, 75, 85};
     EXPECT_EQ(std::vector<int>(dlg_->m_levels, dlg_->m_levels + 3),
               std::vector<int>(levels, levels + 3));
+    ExpectPicture(levels, RGB(200, 40, 90));
+}
+
+// A key moves the slider and the dialog is closed before the slider
+// repaints: the level was stored at the key, so reopening renders once.
+TEST_F(SphereDlgTest, AKeyJustBeforeClosingStoresItsLevel) {
+    Open();
+    const int before = Generation();
+    Do("key pageup");
+    Do("key escape");
+    Wait();
+    ASSERT_FALSE(dlg_->IsWindowVisible());
+    EXPECT_EQ(dlg_->m_levels[kSphereLighting], 85);
+    EXPECT_EQ(Generation(), before + 1);
+    Open(RGB(200, 40, 90));
+    EXPECT_EQ(Generation(), before + 2) << "reopening renders once";
+    const int levels[3] = {85, 75, 75};
     ExpectPicture(levels, RGB(200, 40, 90));
 }
 

@@ -15,6 +15,7 @@
 #include "res/AppResources.h"
 #include "res/ResourceIds.h"
 #include "support/TestWindows.h"
+#include "ui/ProgramTest.h"
 #include "ui/SpherePicture.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ CExplorerApp theApp;
 
 constexpr int kStartLevels[3] = {75, 75, 75};
 
-class SphereHostingTest : public testsupport::WindowTest {
+class SphereHostingTest : public testsupport::WindowTest, protected testsupport::ScriptSteps {
 protected:
     void SetUp() override {
         RegisterAppResources();
@@ -65,13 +66,6 @@ protected:
     CSphereDlg& Sphere() { return main_->m_sphereDlg; }
     bool SphereShown() { return Sphere().m_hWnd && Sphere().IsWindowVisible(); }
     bool ShowButtonEnabled() { return main_->m_showSphereButton.IsWindowEnabled(); }
-    void Do(const std::string& line) {
-        std::string error;
-        const auto command = platform::script::ParseLine(line, &error);
-        ASSERT_TRUE(command) << line << ": " << error;
-        EXPECT_EQ(driver_.Execute(*command), "") << line;
-    }
-    void Wait() { EXPECT_EQ(driver_.Wait(), "") << platform::script::Driver::Busy(); }
     int Generation() const { return g_sphereGeneration.load(); }
     // A colour picked on the plane; the colour changes.
     void Pick(int x, int y) {
@@ -88,8 +82,6 @@ protected:
                   sphere_test::Expected(Sphere().m_view, colour, Sphere().m_levels));
     }
 
-    std::ostringstream out_;
-    platform::script::Driver driver_{out_};
     std::unique_ptr<CExplorerDlg> main_;
     int gdiBaseline_ = 0;
 };

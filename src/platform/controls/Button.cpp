@@ -286,21 +286,8 @@ void ButtonState::PaintGroup(HDC hdc, const RECT& rc, const PaintState& ps,
     }
 }
 
-} // namespace
-
-LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    using State = WindowState<ButtonState>;
-    if (msg == WM_NCCREATE) {
-        State::Create(hwnd);
-        return DefWindowProc(hwnd, msg, wp, lp);
-    }
-    ButtonState* s = State::Of(hwnd);
-    if (!s)
-        return DefWindowProc(hwnd, msg, wp, lp);
+LRESULT ButtonMessage(ButtonState* s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_NCDESTROY:
-        State::Release(hwnd);
-        return DefWindowProc(hwnd, msg, wp, lp);
     case WM_PAINT:
         return s->OnPaint();
     case WM_ERASEBKGND:
@@ -352,6 +339,13 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return WindowState<ButtonState>::Dispatch(
+        hwnd, msg, wp, lp, [&](ButtonState& s) { return ButtonMessage(&s, hwnd, msg, wp, lp); });
 }
 
 } // namespace platform::controls

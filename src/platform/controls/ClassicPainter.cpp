@@ -350,7 +350,8 @@ void ClassicPainter::TrackbarThumb(HDC hdc, const RECT& rc, ThumbShape shape,
             // edge, the lower half of a point.
             bool leftLit = !left || y <= half;
             bool rightLit = right && y < half;
-            char c = (x + y) % 2 && state.pressed ? 'p' : 'f';
+            // A held or disabled thumb's face is dithered with the highlight.
+            char c = (x + y) % 2 && (state.pressed || state.disabled) ? 'p' : 'f';
             if (y == 1 || (x == x0 + 1 && leftLit) || (x == x1 - 1 && rightLit))
                 c = 'l';
             if (y == h - 2 || (x == x0 + 1 && !leftLit) || (x == x1 - 1 && !rightLit))

@@ -78,7 +78,7 @@ public:
     static void TrackbarChannel(HDC hdc, const RECT& rc);
     // A trackbar's thumb filling rc: raised, pointed at one side for the
     // vertical shapes (the point is as deep as half the height); its face is
-    // dithered with the highlight colour while pressed.
+    // dithered with the highlight colour while pressed or disabled.
     static void TrackbarThumb(HDC hdc, const RECT& rc, ThumbShape shape, const PaintState& state);
     // A tick mark: rc filled with the button text colour.
     static void TrackbarTick(HDC hdc, const RECT& rc);

@@ -1,10 +1,12 @@
 #include "platform/controls/ComboBox.h"
 
+#include "platform/base/CaseFold.h"
 #include "platform/controls/ClassicPainter.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/PopupLoop.h"
 #include "platform/controls/WindowState.h"
 #include "platform/core/Metrics.h"
+#include "platform/gdi/FontEngine.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Styles.h"
 
@@ -17,8 +19,6 @@
 namespace platform::controls {
 namespace {
 
-constexpr const char* kListClass = "ComboLBox";
-
 struct Combo {
     HWND hwnd = nullptr;
     std::vector<std::string> items;
@@ -27,11 +27,9 @@ struct Combo {
     HFONT font = nullptr;
     HWND list = nullptr; // while dropped
     bool focused = false;
-};
 
-Combo* Get(HWND hwnd) {
-    return WindowState<Combo>::Of(hwnd);
-}
+    void OnNcDestroy();
+};
 
 HFONT FontOf(const Combo& c) {
     return c.font ? c.font : HFONT(GetStockObject(DEFAULT_GUI_FONT));
@@ -78,7 +76,7 @@ public:
         hot_ = row;
         InvalidateRect(list_, nullptr, TRUE);
     }
-    void Paint(HDC dc) {
+    void Paint(HDC dc) override {
         RECT rc{};
         GetClientRect(list_, &rc);
         FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
@@ -113,29 +111,6 @@ private:
     int hot_ = -1;
 };
 
-LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* rows = reinterpret_cast<ListRows*>(GetWindowLongPtr(hwnd, 0));
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (rows)
-            rows->Paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    case WM_CAPTURECHANGED:
-        PopupCaptureChanged(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-}
-
 void Drop(Combo& c) {
     if (c.list || !IsWindowEnabled(c.hwnd))
         return;
@@ -153,18 +128,18 @@ void Drop(Combo& c) {
     int y = wr.bottom;
     if (y + height > GetSystemMetrics(SM_CYSCREEN))
         y = std::max(0, int(wr.top) - height);
-    c.list = CreateWindowEx(WS_EX_TOPMOST, kListClass, "", WS_POPUP, wr.left, y, wr.right - wr.left,
-                            height, nullptr, 0, nullptr);
+    c.list = CreateWindowEx(WS_EX_TOPMOST, WC_POPUPMENU, "", WS_POPUP, wr.left, y,
+                            wr.right - wr.left, height, nullptr, 0, nullptr);
     if (!c.list)
         return;
     ListRows rows(c, c.list, rowHeight);
-    SetWindowLongPtr(c.list, 0, reinterpret_cast<std::intptr_t>(&rows));
+    SetPopupRows(c.list, &rows);
     ShowWindow(c.list, SW_SHOWNA);
     InvalidateRect(self, nullptr, TRUE);
     HWND list = c.list;
     int chosen = RunPopupLoop(list, rows, c.sel);
     // The control may have gone while the list was up (c with it).
-    SetWindowLongPtr(list, 0, 0);
+    SetPopupRows(list, nullptr);
     DestroyWindow(list);
     if (!IsWindow(self))
         return;
@@ -224,26 +199,45 @@ void Paint(Combo& c, HDC dc) {
         ClassicPainter::FocusRect(dc, field);
 }
 
-LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Combo* c = Get(hwnd);
-    if (!c) {
-        if (msg != WM_CREATE)
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        c = WindowState<Combo>::Create(hwnd);
+// The first character of an item, as drawn (0 for an empty item).
+char32_t FirstLetter(const std::string& s) {
+    const char* p = s.data();
+    return s.empty() ? 0 : platform::fonts::NextChar(&p, p + s.size());
+}
+
+// A typed character selects the next item after the selection, wrapping,
+// that starts with the same letter apart from case. ASCII characters other
+// than letters and digits, and control characters, select nothing.
+void SelectByLetter(Combo& c, char32_t ch) {
+    if (ch < 0x80 ? !std::isalnum(int(ch)) : ch < 0xA0)
+        return;
+    int count = int(c.items.size());
+    for (int n = 1; n <= count; ++n) {
+        int i = (c.sel + n) % count;
+        if (i < 0)
+            i += count;
+        if (platform::SameLetter(FirstLetter(c.items[std::size_t(i)]), ch)) {
+            Select(c, i);
+            return;
+        }
+    }
+}
+
+void Combo::OnNcDestroy() {
+    if (list) { // ends the list's loop; Drop cleans up after it
+        SetPopupRows(list, nullptr);
+        PopupCaptureChanged(list);
+    }
+}
+
+LRESULT ComboMessage(Combo* c, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    int count = int(c->items.size());
+    switch (msg) {
+    case WM_CREATE: {
         RECT rc{};
         GetClientRect(hwnd, &rc);
         c->listHeight = rc.bottom;
         FitClosedHeight(*c);
-        return 0;
-    }
-    int count = int(c->items.size());
-    switch (msg) {
-    case WM_NCDESTROY: {
-        std::unique_ptr<Combo> owned = WindowState<Combo>::Release(hwnd);
-        if (c->list) { // ends the list's loop; Drop cleans up after it
-            SetWindowLongPtr(c->list, 0, 0);
-            PopupCaptureChanged(c->list);
-        }
         return 0;
     }
     case WM_SETFONT:
@@ -310,22 +304,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
         return 0;
-    case WM_CHAR: {
-        int ch = std::toupper(int(wParam & 0xFF));
-        if (!std::isalnum(ch))
-            return 0;
-        for (int n = 1; n <= count; ++n) {
-            int i = (c->sel + n) % count;
-            if (i < 0)
-                i += count;
-            const std::string& s = c->items[std::size_t(i)];
-            if (!s.empty() && std::toupper(static_cast<unsigned char>(s[0])) == ch) {
-                Select(*c, i);
-                break;
-            }
-        }
+    case WM_CHAR:
+        SelectByLetter(*c, char32_t(wParam));
         return 0;
-    }
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
         const char* s = reinterpret_cast<const char*>(lParam);
@@ -395,19 +376,18 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return WindowState<Combo>::Dispatch(hwnd, msg, wParam, lParam, [&](Combo& c) {
+        return ComboMessage(&c, hwnd, msg, wParam, lParam);
+    });
+}
+
 } // namespace
 
 bool RegisterComboBoxClass() {
+    if (!RegisterPopupRowsClass())
+        return false;
     WNDCLASS existing;
-    if (!GetClassInfo(kListClass, &existing)) {
-        WNDCLASS wc;
-        wc.lpfnWndProc = ListProc;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = kListClass;
-        wc.cbWndExtra = sizeof(void*);
-        if (!RegisterClass(&wc))
-            return false;
-    }
     if (GetClassInfo(WC_COMBOBOX, &existing))
         return true;
     WNDCLASS wc;

@@ -1,5 +1,7 @@
 #include "platform/controls/DialogManager.h"
 
+#include "platform/base/CaseFold.h"
+#include "platform/gdi/FontEngine.h"
 #include "platform/res/Styles.h"
 
 #include <cctype>
@@ -47,10 +49,12 @@ std::size_t IndexOf(const std::vector<HWND>& list, HWND w) {
     return list.size();
 }
 
-// The mnemonic of a caption: the character after a single '&', lower case.
-int MnemonicOf(HWND w) {
+// The mnemonic of a caption: the character after a single '&', case-folded;
+// 0 when there is none.
+char32_t MnemonicOf(HWND w) {
     char buf[256];
     GetWindowText(w, buf, sizeof buf);
+    const char* end = buf + std::strlen(buf);
     for (const char* p = buf; *p; ++p) {
         if (*p != '&')
             continue;
@@ -58,7 +62,8 @@ int MnemonicOf(HWND w) {
             ++p;
             continue;
         }
-        return std::tolower(static_cast<unsigned char>(p[1]));
+        const char* q = p + 1;
+        return q < end ? platform::FoldCase(platform::fonts::NextChar(&q, end)) : 0;
     }
     return 0;
 }
@@ -76,7 +81,8 @@ void Command(HWND dialog, int id) {
 }
 
 bool OnMnemonic(HWND dialog, HWND focus, unsigned int ch) {
-    int want = std::tolower(static_cast<int>(ch & 0xFF));
+    // The character as typed (a code point), matching only its own letter.
+    char32_t want = platform::FoldCase(char32_t(ch));
     if (!want)
         return false;
     std::vector<HWND> list = Children(dialog);

@@ -183,6 +183,10 @@ struct EditState {
     LRESULT OnScrollTimer();
     LRESULT OnContextMenu(POINT screen);
     LRESULT OnPaint() const;
+    void OnNcDestroy() {
+        if (focused)
+            DestroyCaret();
+    }
     void PlaceCaret() const;
     void DragTo(POINT pt);
 };
@@ -839,22 +843,11 @@ LRESULT EditState::OnPaint() const {
 
 } // namespace
 
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    using State = WindowState<EditState>;
-    if (msg == WM_NCCREATE) {
-        State::Create(hwnd);
-        return DefWindowProc(hwnd, msg, wp, lp);
-    }
-    EditState* s = State::Of(hwnd);
-    if (!s)
-        return DefWindowProc(hwnd, msg, wp, lp);
+namespace {
+
+LRESULT EditMessage(EditState* s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     switch (msg) {
-    case WM_NCDESTROY:
-        if (s->focused)
-            DestroyCaret();
-        State::Release(hwnd);
-        return DefWindowProc(hwnd, msg, wp, lp);
     case WM_CREATE:
         return s->OnCreate(reinterpret_cast<const CREATESTRUCT*>(lp));
     case WM_PAINT:
@@ -948,6 +941,13 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     }
     return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return WindowState<EditState>::Dispatch(
+        hwnd, msg, wp, lp, [&](EditState& s) { return EditMessage(&s, hwnd, msg, wp, lp); });
 }
 
 void RegisterEditClass() {

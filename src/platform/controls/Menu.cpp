@@ -205,7 +205,7 @@ public:
         return SIZE{width_, height};
     }
 
-    void Paint(HDC dc) {
+    void Paint(HDC dc) override {
         RECT client{};
         GetClientRect(hwnd_, &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
@@ -216,29 +216,6 @@ public:
         for (int i = 0; i < RowCount(); ++i)
             PaintRow(dc, i);
         SelectObject(dc, old);
-    }
-
-    static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<MenuWindow*>(GetWindowLongPtr(hwnd, 0));
-        switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (self)
-                self->Paint(dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_MOUSEACTIVATE:
-            return MA_NOACTIVATE;
-        case WM_CAPTURECHANGED:
-            platform::controls::PopupCaptureChanged(hwnd);
-            return 0;
-        default:
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        }
     }
 
 private:
@@ -344,7 +321,7 @@ UINT Track(HMENU menu, UINT flags, POINT at, bool keyboard) {
     if (!hwnd)
         return 0;
     MenuWindow window(copy, hwnd);
-    SetWindowLongPtr(hwnd, 0, reinterpret_cast<std::intptr_t>(&window));
+    platform::controls::SetPopupRows(hwnd, &window);
     SIZE size = window.Layout();
     int x = at.x, y = at.y;
     if (flags & TPM_RIGHTALIGN)
@@ -369,7 +346,7 @@ UINT Track(HMENU menu, UINT flags, POINT at, bool keyboard) {
     g_tracked = nullptr;
     g_trackedMenu = nullptr;
     g_trackedWindow = nullptr;
-    SetWindowLongPtr(hwnd, 0, 0);
+    platform::controls::SetPopupRows(hwnd, nullptr);
     DestroyWindow(hwnd);
     return row >= 0 ? copy.items[row].id : 0;
 }
@@ -603,16 +580,7 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
 namespace platform::controls {
 
 void RegisterMenuClass() {
-    WNDCLASS existing;
-    if (!GetClassInfo(WC_POPUPMENU, &existing)) {
-        WNDCLASS wc;
-        wc.style = 0;
-        wc.lpfnWndProc = MenuWindow::Proc;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = WC_POPUPMENU;
-        wc.cbWndExtra = sizeof(void*);
-        RegisterClass(&wc);
-    }
+    RegisterPopupRowsClass();
     platform::core::SetSystemMenuHandler(OpenSystemMenu);
     platform::core::SetSystemMenuReleaser(ReleaseSystemMenu);
 }

@@ -1,9 +1,11 @@
 #include "platform/controls/PopupLoop.h"
 
+#include "platform/controls/Controls.h"
 #include "platform/core/Pump.h"
 #include "platform/core/WindowMessages.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace platform::controls {
 namespace {
@@ -115,6 +117,29 @@ void Mouse(Loop& loop, const MSG& msg) {
     }
 }
 
+LRESULT PopupRowsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* rows = reinterpret_cast<PopupRows*>(GetWindowLongPtr(hwnd, 0));
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (rows)
+            rows->Paint(dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_CAPTURECHANGED:
+        PopupCaptureChanged(hwnd);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
 bool IsMouse(UINT m) {
     // WM_MOUSEMOVE .. the last button message, and the non-client ones.
     return (m >= WM_MOUSEMOVE && m <= 0x020D) || (m >= WM_NCMOUSEMOVE && m <= 0x00AD);
@@ -136,6 +161,23 @@ int NextSelectable(const PopupRows& rows, int row, int step) {
             return i;
     }
     return -1;
+}
+
+bool RegisterPopupRowsClass() {
+    WNDCLASS existing;
+    if (GetClassInfo(WC_POPUPMENU, &existing))
+        return true;
+    WNDCLASS wc;
+    wc.style = 0;
+    wc.lpfnWndProc = PopupRowsProc;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = WC_POPUPMENU;
+    wc.cbWndExtra = sizeof(void*);
+    return RegisterClass(&wc) != 0;
+}
+
+void SetPopupRows(HWND popup, PopupRows* rows) {
+    SetWindowLongPtr(popup, 0, reinterpret_cast<std::intptr_t>(rows));
 }
 
 HWND ActivePopup() {

@@ -37,7 +37,19 @@ public:
     virtual char Mnemonic(int row) const = 0;
     // The hot row changed (-1: none): redraw it.
     virtual void SetHot(int row) = 0;
+    // Paints the popup's client area.
+    virtual void Paint(HDC dc) = 0;
 };
+
+// The one window class of popups that list rows, WC_POPUPMENU: popup menus
+// and the combobox's dropped list are windows of it. It paints through the
+// PopupRows set on it (nothing while none is), is never activated by the
+// mouse, and dismisses its loop when it loses the capture. Registered once;
+// true when it is.
+bool RegisterPopupRowsClass();
+// Sets (null: clears) the rows a popup-rows window paints. The caller keeps
+// them alive while set.
+void SetPopupRows(HWND popup, PopupRows* rows);
 
 // Runs the loop on popup (shown, not activated); hot is the row highlighted
 // at first (-1: none). Returns the chosen row or -1. A WM_QUIT that arrives

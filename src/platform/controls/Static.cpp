@@ -91,21 +91,8 @@ LRESULT StaticState::OnPaint() {
     return 0;
 }
 
-} // namespace
-
-LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    using State = WindowState<StaticState>;
-    if (msg == WM_NCCREATE) {
-        State::Create(hwnd);
-        return DefWindowProc(hwnd, msg, wp, lp);
-    }
-    StaticState* s = State::Of(hwnd);
-    if (!s)
-        return DefWindowProc(hwnd, msg, wp, lp);
+LRESULT StaticMessage(StaticState* s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_NCDESTROY:
-        State::Release(hwnd);
-        return DefWindowProc(hwnd, msg, wp, lp);
     case WM_CREATE:
         return s->OnCreate(reinterpret_cast<const CREATESTRUCT*>(lp));
     case WM_PAINT:
@@ -132,6 +119,13 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return LRESULT(s->icon);
     }
     return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return WindowState<StaticState>::Dispatch(
+        hwnd, msg, wp, lp, [&](StaticState& s) { return StaticMessage(&s, hwnd, msg, wp, lp); });
 }
 
 } // namespace platform::controls

@@ -38,6 +38,11 @@ struct TabControlState {
     bool arrows = false; // the row is wider than the control: scroll arrows at its right end
     int first = 0;       // the first tab shown when scrolled
 
+    void OnNcCreate(const CREATESTRUCT* cs) {
+        style = cs ? cs->style : 0;
+        font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
+    }
+
     bool Valid(int i) const { return i >= 0 && i < int(tabs.size()); }
     RECT Client() const {
         RECT rc{};
@@ -395,31 +400,12 @@ LRESULT TabControlState::OnPaint() const {
     return 0;
 }
 
-LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT* cs) {
-    TabControlState* s = WindowState<TabControlState>::Create(hwnd);
-    s->style = cs ? cs->style : 0;
-    s->font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
-    return DefWindowProc(hwnd, WM_NCCREATE, 0, LPARAM(cs));
-}
-
-LRESULT OnNcDestroy(HWND hwnd) {
-    WindowState<TabControlState>::Release(hwnd);
-    return DefWindowProc(hwnd, WM_NCDESTROY, 0, 0);
-}
-
 POINT PointFrom(LPARAM lp) {
     return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
 }
 
-LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE)
-        return OnNcCreate(hwnd, reinterpret_cast<const CREATESTRUCT*>(lp));
-    TabControlState* s = WindowState<TabControlState>::Of(hwnd);
-    if (!s)
-        return DefWindowProc(hwnd, msg, wp, lp);
+LRESULT TabControlMessage(TabControlState* s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_NCDESTROY:
-        return OnNcDestroy(hwnd);
     case WM_SIZE:
         return s->Layout(), 0;
     case WM_SETFONT:
@@ -474,6 +460,12 @@ LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return s->OnAdjustRect(wp != 0, reinterpret_cast<RECT*>(lp));
     }
     return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return WindowState<TabControlState>::Dispatch(hwnd, msg, wp, lp, [&](TabControlState& s) {
+        return TabControlMessage(&s, hwnd, msg, wp, lp);
+    });
 }
 
 } // namespace

@@ -36,6 +36,7 @@ struct TrackbarState {
     POINT mouse{};      // the mouse while paging, client coordinates
     bool repeating = false;
 
+    void OnNcCreate(const CREATESTRUCT* cs) { style = cs ? cs->style : 0; }
     bool Vertical() const { return (style & TBS_VERT) != 0; }
     RECT Client() const {
         RECT rc{};
@@ -431,17 +432,6 @@ LRESULT TrackbarState::OnPaint() const {
     return 0;
 }
 
-LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT* cs) {
-    TrackbarState* s = WindowState<TrackbarState>::Create(hwnd);
-    s->style = cs ? cs->style : 0;
-    return DefWindowProc(hwnd, WM_NCCREATE, 0, LPARAM(cs));
-}
-
-LRESULT OnNcDestroy(HWND hwnd) {
-    WindowState<TrackbarState>::Release(hwnd);
-    return DefWindowProc(hwnd, WM_NCDESTROY, 0, 0);
-}
-
 POINT PointFrom(LPARAM lp) {
     return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
 }
@@ -449,15 +439,8 @@ int IntFrom(LPARAM lp) {
     return int(lp);
 }
 
-LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE)
-        return OnNcCreate(hwnd, reinterpret_cast<const CREATESTRUCT*>(lp));
-    TrackbarState* s = WindowState<TrackbarState>::Of(hwnd);
-    if (!s)
-        return DefWindowProc(hwnd, msg, wp, lp);
+LRESULT TrackbarMessage(TrackbarState* s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_NCDESTROY:
-        return OnNcDestroy(hwnd);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_ERASEBKGND:
@@ -520,6 +503,12 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return s->OnGetRect(reinterpret_cast<RECT*>(lp), false);
     }
     return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return WindowState<TrackbarState>::Dispatch(hwnd, msg, wp, lp, [&](TrackbarState& s) {
+        return TrackbarMessage(&s, hwnd, msg, wp, lp);
+    });
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Per-window state of a control: one struct per window, made in
-// WM_NCCREATE (the combobox: WM_CREATE), kept as a pointer in the first
-// extra bytes of the window (cbWndExtra >= sizeof(void*)) and freed in
-// WM_NCDESTROY. State has a member `HWND hwnd`.
+// WM_NCCREATE, kept as a pointer in the first extra bytes of the window
+// (cbWndExtra >= sizeof(void*)) and freed in WM_NCDESTROY. State has a
+// member `HWND hwnd`.
 #pragma once
 
 #include "platform/core/Window.h"
@@ -27,6 +27,32 @@ template <class State> struct WindowState {
         std::unique_ptr<State> s(Of(hwnd));
         SetWindowLongPtr(hwnd, 0, 0);
         return s;
+    }
+
+    // The opening every control's window procedure shares. WM_NCCREATE makes
+    // the state (and calls its OnNcCreate(const CREATESTRUCT*), if it has
+    // one); WM_NCDESTROY takes it out of the window, calls its OnNcDestroy(),
+    // if it has one, and frees it; both then go on to DefWindowProc. Every
+    // other message goes to handle(state), or to DefWindowProc while the
+    // window has no state.
+    template <class Handle>
+    static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, Handle&& handle) {
+        if (msg == WM_NCCREATE) {
+            State* s = Create(hwnd);
+            if constexpr (requires(State & st, const CREATESTRUCT* cs) { st.OnNcCreate(cs); })
+                s->OnNcCreate(reinterpret_cast<const CREATESTRUCT*>(lp));
+            return DefWindowProc(hwnd, msg, wp, lp);
+        }
+        State* s = Of(hwnd);
+        if (!s)
+            return DefWindowProc(hwnd, msg, wp, lp);
+        if (msg == WM_NCDESTROY) {
+            std::unique_ptr<State> owned = Release(hwnd);
+            if constexpr (requires(State & st) { st.OnNcDestroy(); })
+                owned->OnNcDestroy();
+            return DefWindowProc(hwnd, msg, wp, lp);
+        }
+        return handle(*s);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/CoreState.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
+#include "platform/res/Styles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,7 +52,7 @@ std::vector<std::pair<HWND, bool>> ChildrenAt(HWND hwnd, POINT screen) {
     std::vector<std::pair<HWND, bool>> out;
     auto lock = Locked();
     WindowRec* w = LiveWindow(hwnd);
-    if (!w)
+    if (!w || (w->style & WS_MINIMIZE)) // a minimised window's children are not shown
         return out;
     POINT o = ClientOriginOnScreen(hwnd);
     POINT local{screen.x - o.x, screen.y - o.y};

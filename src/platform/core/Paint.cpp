@@ -1,12 +1,13 @@
 // Update regions, window contexts, and what the window side tells the
 // display about windows.
-#include "platform/core/Window.h"
 #include "platform/core/Caret.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Internal.h"
+#include "platform/core/Window.h"
 #include "platform/display/DisplayInternal.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/WindowContexts.h"
+#include "platform/res/Styles.h"
 
 using namespace platform::core::detail;
 namespace display = platform::display;
@@ -176,8 +177,12 @@ bool GetClientPlacement(HWND hwnd, ClientPlacement* out, bool whole) {
     bool visible = true;
     for (const WindowRec* c = w; c;) {
         RECT in = NonClientInsets(*c);
-        chain.push_back(Link{c, (long long)c->rect.left + in.left, (long long)c->rect.top + in.top});
+        chain.push_back(
+            Link{c, (long long)c->rect.left + in.left, (long long)c->rect.top + in.top});
         visible = visible && (c->style & WS_VISIBLE);
+        // A minimised window shows its icon, none of its children.
+        if (c != w && (c->style & WS_MINIMIZE))
+            visible = false;
         if (IsTopLevel(*c))
             break;
         root = c->parent;

@@ -3,6 +3,11 @@
 
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -54,8 +59,63 @@ bool WriteRows(png_structp png, png_infop info, std::FILE* file, const Image& im
     return true;
 }
 
+// The file a path names once symbolic links are followed (the last link's
+// target when it does not exist yet), so that replacing it keeps the links.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(std::size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || std::size_t(n) >= target.size())
+            return path;
+        target.resize(std::size_t(n));
+        if (target.empty() || target[0] != '/') {
+            std::size_t slash = path.rfind('/');
+            target =
+                (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = target;
+    }
+    return path;
+}
+
+// Opens a new file beside target for writing (mode as a new file gets, or
+// the target's when it exists); its name in *name.
+std::FILE* OpenBeside(const std::string& target, const struct stat* existing, std::string* name) {
+    static std::atomic<unsigned> counter{0};
+    std::size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = dir + "." + base + "." + std::to_string(getpid()) + "-" +
+                std::to_string(counter++) + ".part";
+        int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return nullptr;
+        if (existing)
+            (void)fchmod(fd, existing->st_mode & 07777);
+        std::FILE* file = fdopen(fd, "wb");
+        if (!file) {
+            int saved = errno;
+            close(fd);
+            unlink(name->c_str());
+            errno = saved;
+        }
+        return file;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
 } // namespace
 
+// A regular file (or a new one) is written whole beside its place and then
+// renamed over it, so a failed write leaves whatever was there untouched;
+// anything else that exists (a device, a pipe) is written to as it is.
 bool WritePng(const std::string& path, const Image& image, std::string* error) {
     if (image.width <= 0 || image.height <= 0)
         return Fail(error, "cannot write an empty image to " + path);
@@ -64,7 +124,13 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
     // Allocated before anything that must be released, so a failure here
     // leaves no open file behind.
     std::vector<png_byte> row(std::size_t(image.width) * 3);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string target = FollowLinks(path);
+    struct stat st {};
+    const bool exists = stat(target.c_str(), &st) == 0;
+    const bool replace = !exists || S_ISREG(st.st_mode);
+    std::string temporary;
+    std::FILE* file = replace ? OpenBeside(target, exists ? &st : nullptr, &temporary)
+                              : std::fopen(target.c_str(), "wb");
     if (!file)
         return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
     PngFailure failure;
@@ -74,16 +140,22 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
     bool ok = png && info && WriteRows(png, info, file, image, row.data());
     if (png)
         png_destroy_write_struct(&png, info ? &info : nullptr);
+    // Written out before the rename, so a full disk shows here.
+    bool flushed = std::fflush(file) == 0 && (!replace || fsync(fileno(file)) == 0);
+    int flushError = errno;
     bool closed = std::fclose(file) == 0;
-    if (!ok) {
-        std::remove(path.c_str());
+    if (closed && !flushed)
+        errno = flushError;
+    bool renamed = ok && flushed && closed &&
+                   (!replace || std::rename(temporary.c_str(), target.c_str()) == 0);
+    int renameError = errno;
+    if (!renamed && replace)
+        std::remove(temporary.c_str());
+    if (!ok)
         return Fail(error, "cannot write PNG " + path + ": " +
                                (failure.message.empty() ? "out of memory" : failure.message));
-    }
-    if (!closed) {
-        std::remove(path.c_str());
-        return Fail(error, "cannot write " + path + ": " + std::strerror(errno));
-    }
+    if (!renamed)
+        return Fail(error, "cannot write " + path + ": " + std::strerror(renameError));
     return true;
 }
 

@@ -294,6 +294,14 @@ void Driver::BeforePress(bool secondOfDouble) {
     lastPress = GetTickCount();
 }
 
+void Driver::PointerTo(POINT screen) {
+    // A mouse reaches a point before a button goes down there: one move when
+    // the pointer was elsewhere.
+    POINT at{};
+    if (!GetCursorPos(&at) || at.x != screen.x || at.y != screen.y)
+        InjectMouseMove(screen);
+}
+
 std::string Driver::Depth(int bitsPerPixel) {
     if (bitsPerPixel < 1 || bitsPerPixel > 32)
         return "bad depth " + std::to_string(bitsPerPixel) + " (1 .. 32)";
@@ -306,6 +314,7 @@ std::string Driver::Click(const std::string& win, int id, const POINT* pt, Butto
     if (auto e = MapPoint(win, id, pt, &s); !e.empty())
         return e;
     MouseButton mb = ToMouse(button);
+    PointerTo(s);
     BeforePress(false);
     InjectMouseButton(s, mb, true);
     InjectMouseButton(s, mb, false);
@@ -321,6 +330,7 @@ std::string Driver::Press(const std::string& win, int id, POINT pt, Button butto
     POINT s{};
     if (auto e = MapPoint(win, id, &pt, &s); !e.empty())
         return e;
+    PointerTo(s);
     BeforePress(false);
     InjectMouseButton(s, ToMouse(button), true);
     return {};
@@ -359,6 +369,7 @@ std::string Driver::BeginDrag(const std::string& win, int id, POINT from, POINT 
 
 bool Driver::DragStep(DragState* d) {
     if (d->next == 0) {
+        PointerTo(d->from);
         BeforePress(false);
         InjectMouseButton(d->from, MouseButton::Left, true);
     } else if (d->next <= d->steps) {

@@ -17,6 +17,9 @@
 // Input aimed at a hidden or disabled control is carried out like a user's:
 // it goes wherever the platform sends it, and is no error.
 //
+// Click, Press and Drag move the pointer to their point before the press
+// (one mouse move, when it was elsewhere), as a mouse does.
+//
 // Each input method only queues its events; they take effect when the queue
 // is pumped (by the caller's loop, or Wait). Drag pumps (as Wait does)
 // between its steps, so that each move reaches the windows on its own; the
@@ -100,6 +103,7 @@ public:
 private:
     std::string MapPoint(const std::string& win, int id, const POINT* pt, POINT* screen);
     void BeforePress(bool secondOfDouble);
+    void PointerTo(POINT screen);
 
     std::ostream& out_;
     int waitTimeoutMs_ = 10000;

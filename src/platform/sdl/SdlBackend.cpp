@@ -1,6 +1,7 @@
 // The SDL2 backend (see SdlBackend.h).
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/base/Workers.h"
 #include "platform/core/Input.h"
 #include "platform/core/NonClient.h"
 #include "platform/core/Window.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -84,9 +86,14 @@ struct BoxRequest {
     HWND owner = nullptr;
     std::string text, caption;
     UINT type = 0;
+    bool taken = false; // the user-interface thread is showing it
     bool done = false;
     int answer = 0;
 };
+
+// How long a worker's box waits for the user-interface thread to take it
+// before the worker shows it itself.
+constexpr auto kUntakenGiveUp = std::chrono::seconds(5);
 
 class SdlBackend final : public display::Backend {
 public:
@@ -235,7 +242,9 @@ private:
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void ServeRequests();
     void Refocus();
-    int ShowBoxNow(const BoxRequest& r);
+    // ownerWindow false: no parent window (shown off the user-interface
+    // thread, which owns the windows).
+    int ShowBoxNow(const BoxRequest& r, bool ownerWindow = true);
     void MarkAllDirty(HWND hwnd) {
         std::lock_guard lock(mu_);
         dirty_[hwnd] = RECT{0, 0, display::kMaxSurfaceSide, display::kMaxSurfaceSide};
@@ -747,7 +756,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
     }
 }
 
-int SdlBackend::ShowBoxNow(const BoxRequest& r) {
+int SdlBackend::ShowBoxNow(const BoxRequest& r, bool ownerWindow) {
     struct Choice {
         int id;
         const char* text;
@@ -780,7 +789,7 @@ int SdlBackend::ShowBoxNow(const BoxRequest& r) {
         kind = SDL_MESSAGEBOX_WARNING;
     SDL_MessageBoxData data{};
     data.flags = kind;
-    data.window = WindowOf(r.owner);
+    data.window = ownerWindow ? WindowOf(r.owner) : nullptr;
     data.title = r.caption.c_str();
     data.message = r.text.c_str();
     data.numbuttons = int(buttons.size());
@@ -801,12 +810,25 @@ int SdlBackend::ShowMessageBox(HWND owner, const std::string& text, const std::s
     r.type = type;
     if (OnUi())
         return ShowBoxNow(r);
+    // Handed to the user-interface thread, whose loop shows it with its
+    // owner. When that thread is blocked (it runs no loop, and may be waiting
+    // for this one) or does not take the box in time, the box is taken back
+    // and shown from here without an owner window: nothing waits forever.
     std::unique_lock lock(mu_);
     requests_.push_back(&r);
     lock.unlock();
     Wake();
     lock.lock();
-    answered_.wait(lock, [&] { return r.done; });
+    const auto giveUp = std::chrono::steady_clock::now() + kUntakenGiveUp;
+    while (!r.done) {
+        if (!r.taken &&
+            (platform::IsThreadBlocked(uiThread_) || std::chrono::steady_clock::now() >= giveUp)) {
+            requests_.erase(std::find(requests_.begin(), requests_.end(), &r));
+            lock.unlock();
+            return ShowBoxNow(r, false);
+        }
+        answered_.wait_for(lock, std::chrono::milliseconds(50));
+    }
     return r.answer;
 }
 
@@ -819,6 +841,7 @@ void SdlBackend::ServeRequests() {
                 return;
             r = requests_.front();
             requests_.pop_front();
+            r->taken = true;
         }
         int answer = ShowBoxNow(*r);
         {

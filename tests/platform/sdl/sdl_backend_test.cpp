@@ -2,6 +2,7 @@
 // copies of their surfaces, SDL events entering the platform's input path,
 // the window manager's moves and commands, wakes and message boxes from
 // other threads.
+#include "platform/base/Workers.h"
 #include "platform/core/NonClient.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,9 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         std::string error;
-        ASSERT_TRUE(sdl::InstallSdlBackend(sdl::Options{kScale}, &error)) << error;
+        sdl::Options options;
+        options.scale = kScale;
+        ASSERT_TRUE(sdl::InstallSdlBackend(options, &error)) << error;
         ASSERT_EQ(sdl::ActiveScale(), kScale);
     }
     // Routes whatever SDL has queued and paints and presents what changed.
@@ -299,6 +303,28 @@ TEST_F(SdlBackend, WakesAndMessageBoxesFromOtherThreads) {
     auto boxes = display::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Disk full");
+}
+
+// A worker's box while the user-interface thread is blocked (waiting, say,
+// for that very worker, as the fatal-depth path may): the worker does not
+// wait for a loop that will not come round; it shows the box itself.
+TEST_F(SdlBackend, AWorkersBoxDoesNotWaitForABlockedUserInterfaceThread) {
+    display::ClearRecordedMessageBoxes();
+    std::atomic<int> answer{0};
+    std::thread worker;
+    {
+        platform::BlockedScope blocked;
+        worker = std::thread([&] { answer = MessageBox(nullptr, "Depth", "Fatal Error", MB_OK); });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (answer == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(answer, IDOK) << "the worker still waits for the blocked thread";
+    }
+    // Served now, should it still be waiting.
+    for (int i = 0; i < 200 && answer == 0; ++i)
+        display::ActiveBackend().WaitForEvents(50);
+    worker.join();
+    EXPECT_EQ(display::RecordedMessageBoxes().size(), 1u);
 }
 
 TEST(SdlBackendMapping, KeysCharactersAndScale) {

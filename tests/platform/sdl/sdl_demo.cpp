@@ -36,7 +36,9 @@ LRESULT DemoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int main(int argc, char** argv) {
     std::string error;
     int scale = argc > 1 ? std::atoi(argv[1]) : 0;
-    if (!platform::sdl::InstallSdlBackend(platform::sdl::Options{scale}, &error)) {
+    platform::sdl::Options options;
+    options.scale = scale;
+    if (!platform::sdl::InstallSdlBackend(options, &error)) {
         std::fprintf(stderr, "sdl_demo: %s\n", error.c_str());
         return 2;
     }
