@@ -42,8 +42,8 @@ void BM_EditTypeChar(benchmark::State& state) {
                               nullptr, 0, nullptr);
     const std::string text = "The quick brown fox jumps over the lazy";
     HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, WC_EDIT, text.c_str(),
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 270,
-                               21, top, 1, nullptr);
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 270, 21,
+                               top, 1, nullptr);
     if (!edit) {
         state.SkipWithError("no edit control");
         return;

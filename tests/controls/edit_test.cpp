@@ -102,10 +102,9 @@ UINT VirtualKey(const std::string& name) {
     static const struct {
         const char* name;
         UINT vk;
-    } keys[] = {{"left", VK_LEFT},   {"right", VK_RIGHT}, {"home", VK_HOME},
-                {"end", VK_END},     {"bs", VK_BACK},     {"del", VK_DELETE},
-                {"ins", VK_INSERT},  {"tab", VK_TAB},     {"enter", VK_RETURN},
-                {"down", VK_DOWN},   {"up", VK_UP}};
+    } keys[] = {{"left", VK_LEFT},    {"right", VK_RIGHT}, {"home", VK_HOME},  {"end", VK_END},
+                {"bs", VK_BACK},      {"del", VK_DELETE},  {"ins", VK_INSERT}, {"tab", VK_TAB},
+                {"enter", VK_RETURN}, {"down", VK_DOWN},   {"up", VK_UP}};
     for (const auto& k : keys)
         if (name == k.name)
             return k.vk;
@@ -130,8 +129,9 @@ void Do(const std::string& action) {
     }
     std::string rest = action;
     std::vector<UINT> mods;
-    for (auto [prefix, vk] : {std::pair{"alt+", UINT(VK_MENU)}, std::pair{"ctrl+", UINT(VK_CONTROL)},
-                              std::pair{"shift+", UINT(VK_SHIFT)}})
+    for (auto [prefix, vk] :
+         {std::pair{"alt+", UINT(VK_MENU)}, std::pair{"ctrl+", UINT(VK_CONTROL)},
+          std::pair{"shift+", UINT(VK_SHIFT)}})
         if (rest.rfind(prefix, 0) == 0) {
             mods.push_back(vk);
             rest = rest.substr(std::strlen(prefix));
@@ -242,18 +242,42 @@ TEST_F(EditTest, KeySequencesGiveTextAndSelection) {
         {"shift extends both ways", "abcd", 2, 2, {"shift+left", "shift+left"}, "abcd", 0, 2},
         {"shift+home and shift+end", "abcd", 2, 2, {"shift+end"}, "abcd", 2, 4},
         {"home and end", "abcd", 2, 2, {"home", "t:<", "end", "t:>"}, "<abcd>", 6, 6},
-        {"ctrl+left by words", "one two  three", 14, 14, {"ctrl+left", "ctrl+left"}, "one two  three",
-         4, 4},
-        {"ctrl+right by words", "one two  three", 0, 0, {"ctrl+right", "ctrl+right"},
-         "one two  three", 9, 9},
+        {"ctrl+left by words",
+         "one two  three",
+         14,
+         14,
+         {"ctrl+left", "ctrl+left"},
+         "one two  three",
+         4,
+         4},
+        {"ctrl+right by words",
+         "one two  three",
+         0,
+         0,
+         {"ctrl+right", "ctrl+right"},
+         "one two  three",
+         9,
+         9},
         {"ctrl+shift+right selects a word", "one two", 0, 0, {"ctrl+shift+right"}, "one two", 0, 4},
         {"ctrl+a selects all", "abc", 1, 1, {"ctrl+a"}, "abc", 0, 3},
         {"multi-byte characters count as one", "", 0, 0, {"t:aé€😀", "left", "bs"}, "aé😀", 2, 2},
         {"control characters insert nothing", "ab", 2, 2, {"t:\x01\x1b\r\t"}, "ab", 2, 2},
-        {"cut and paste by ctrl", "hello world", 0, 5, {"ctrl+x", "end", "ctrl+v"}, " worldhello",
-         11, 11},
-        {"shift+delete cuts, shift+insert pastes", "abc", 0, 1, {"shift+del", "end", "shift+ins"},
-         "bca", 3, 3},
+        {"cut and paste by ctrl",
+         "hello world",
+         0,
+         5,
+         {"ctrl+x", "end", "ctrl+v"},
+         " worldhello",
+         11,
+         11},
+        {"shift+delete cuts, shift+insert pastes",
+         "abc",
+         0,
+         1,
+         {"shift+del", "end", "shift+ins"},
+         "bca",
+         3,
+         3},
         {"ctrl+insert copies", "abc", 0, 2, {"ctrl+ins", "end", "ctrl+v"}, "abcab", 5, 5},
     };
     for (const KeyCase& c : cases) {
@@ -272,11 +296,11 @@ TEST_F(EditTest, SetSelFollowsTheDocumentedMeanings) {
     struct {
         int start, end, a, b;
     } cases[] = {
-        {0, -1, 0, 6},  // all
-        {2, 4, 2, 4},   // a range
-        {4, 2, 2, 4},   // start after end: the same range, caret at 2
-        {3, 99, 3, 6},  // past the end: the end
-        {-1, 0, 2, 2},  // -1: no selection, the caret stays where it was
+        {0, -1, 0, 6}, // all
+        {2, 4, 2, 4},  // a range
+        {4, 2, 2, 4},  // start after end: the same range, caret at 2
+        {3, 99, 3, 6}, // past the end: the end
+        {-1, 0, 2, 2}, // -1: no selection, the caret stays where it was
     };
     g_events.clear();
     SendMessage(name, EM_SETSEL, 4, 2);
@@ -391,7 +415,8 @@ TEST_F(EditTest, LimitCutsInsertionsWithMaxText) {
     g_events.clear();
     Do("t:ef");
     EXPECT_EQ(Text(name), "abcde");
-    EXPECT_EQ(g_events, (std::vector<std::string>{"UPDATE unpainted", "CHANGE painted", "MAXTEXT"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"UPDATE unpainted", "CHANGE painted", "MAXTEXT"}));
     g_events.clear();
     platform::SetClipboardText("123");
     Do("ctrl+a");
@@ -431,8 +456,8 @@ TEST_F(EditTest, AParentMayDestroyTheFieldFromANotification) {
     HWND code = GetDlgItem(dlg, ID_CODE);
     for (WORD when : {WORD(EN_UPDATE), WORD(EN_CHANGE), WORD(EN_MAXTEXT)}) {
         SCOPED_TRACE(when);
-        HWND field = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10,
-                                    10, 60, 20, dlg, ID_NAME, nullptr);
+        HWND field = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10,
+                                    60, 20, dlg, ID_NAME, nullptr);
         ASSERT_NE(field, nullptr);
         SendMessage(field, EM_LIMITTEXT, 1, 0);
         SetFocus(field);
@@ -595,8 +620,8 @@ TEST_F(EditTest, ContextMenuActsAndGreys) {
         RECT rc;
         GetClientRect(edit, &rc);
         POINT s = ScreenOf(edit, 10, rc.bottom / 2);
-        menutest::MenuScript script({[] { menutest::Key(VK_DOWN); },
-                                     [] { menutest::Key(VK_RETURN); }});
+        menutest::MenuScript script(
+            {[] { menutest::Key(VK_DOWN); }, [] { menutest::Key(VK_RETURN); }});
         platform::InjectMouseButton(s, MouseButton::Right, true);
         platform::InjectMouseButton(s, MouseButton::Right, false);
         PumpUntilIdle();

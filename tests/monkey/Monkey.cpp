@@ -31,11 +31,11 @@ struct KeyPick {
     int weight;
 };
 constexpr KeyPick kKeys[] = {
-    {"tab", 8},  {"enter", 2}, {"escape", 1},    {"space", 5},    {"up", 4},   {"down", 4},
-    {"left", 4}, {"right", 4}, {"pageup", 2},    {"pagedown", 2}, {"home", 2}, {"end", 2},
-    {"f1", 1},   {"f4", 2},    {"backspace", 1}, {"delete", 1},   {"a", 1},    {"b", 1},
-    {"c", 1},    {"g", 1},     {"h", 1},         {"l", 1},        {"o", 1},    {"r", 1},
-    {"s", 1},    {"x", 1},     {"1", 1},         {"7", 1},        {"v", 1},    {"z", 1},
+    {"tab", 8},    {"enter", 2}, {"escape", 1},    {"space", 5},    {"up", 4},   {"down", 4},
+    {"left", 4},   {"right", 4}, {"pageup", 2},    {"pagedown", 2}, {"home", 2}, {"end", 2},
+    {"f1", 1},     {"f4", 2},    {"backspace", 1}, {"delete", 1},   {"a", 1},    {"b", 1},
+    {"c", 1},      {"g", 1},     {"h", 1},         {"l", 1},        {"o", 1},    {"r", 1},
+    {"s", 1},      {"x", 1},     {"1", 1},         {"7", 1},        {"v", 1},    {"z", 1},
     {"insert", 1},
 };
 const char* const kAllKeyNames[] = {
@@ -45,8 +45,7 @@ const char* const kAllKeyNames[] = {
     "1",   "2",      "3",        "4",     "5",   "6",    "7",         "8",      "9",
     "tab", "enter",  "escape",   "space", "up",  "down", "left",      "right",  "home",
     "end", "pageup", "pagedown", "f1",    "f2",  "f3",   "f4",        "f5",     "f6",
-    "f7",  "f8",     "f9",       "f10",   "f11", "f12",  "backspace", "delete",
-    "insert",
+    "f7",  "f8",     "f9",       "f10",   "f11", "f12",  "backspace", "delete", "insert",
 };
 
 std::string Quote(const std::string& s) {
@@ -271,15 +270,14 @@ private:
             c.key.alt = mod < 20;
             c.key.shift = mod >= 20 && mod < 30;
             c.key.ctrl = mod >= 30 && mod < 38; // Ctrl+A, C, V, X, Z edit a field
-            if (Chance(3)) { // the system menu, or closing the window
+            if (Chance(3)) {                    // the system menu, or closing the window
                 c.key = {platform::script::KeyFromName(Chance(50) ? "space" : "f4"), true, false,
                          false};
             }
         } else if (roll < 840) {
             c.op = Op::Type;
-            static const char* const kChars[] = {"a", "b", "c", "x", "y", "z", "R", "G", "B",
-                                                 " ", "0", "1", "9", "&", "-", ".", "é", "€",
-                                                 "😀", "Ж"};
+            static const char* const kChars[] = {"a", "b", "c", "x", "y", "z", "R", "G", "B", " ",
+                                                 "0", "1", "9", "&", "-", ".", "é", "€", "😀", "Ж"};
             const int n = Uniform(1, 4);
             for (int i = 0; i < n; ++i)
                 c.text += kChars[Uniform(0, int(std::size(kChars)) - 1)];
@@ -291,8 +289,13 @@ private:
         } else if (roll < 885) {
             // Another program's clipboard: text to paste, or a look at what
             // was copied.
-            static const char* const kClips[] = {"", "pasted", "#FF8000", "two words",
-                                                 "tab\tin it", "ünï €", "a very long piece of "
+            static const char* const kClips[] = {"",
+                                                 "pasted",
+                                                 "#FF8000",
+                                                 "two words",
+                                                 "tab\tin it",
+                                                 "ünï €",
+                                                 "a very long piece of "
                                                  "text that passes any field's limit"};
             c.op = Chance(60) ? Op::ClipboardSet : Op::ClipboardGet;
             if (c.op == Op::ClipboardSet)
@@ -327,7 +330,11 @@ private:
             int chars = 0;
             for (std::size_t i = 0; i < text.size(); ++chars) {
                 unsigned char c = static_cast<unsigned char>(text[i]);
-                int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+                int n = c < 0x80         ? 0
+                        : (c >> 5) == 6  ? 1
+                        : (c >> 4) == 14 ? 2
+                        : (c >> 3) == 30 ? 3
+                                         : -1;
                 if (n < 0 || (n > 0 && i + std::size_t(n) >= text.size()))
                     return "an edit field's text is not valid UTF-8: " + text;
                 for (int k = 1; k <= n; ++k)
@@ -342,7 +349,8 @@ private:
                        std::to_string(end) + "] lies outside its " + std::to_string(chars) +
                        " characters";
             if (chars > int(SendMessage(w, EM_GETLIMITTEXT, 0, 0)))
-                return "an edit field holds " + std::to_string(chars) + " characters, over its limit";
+                return "an edit field holds " + std::to_string(chars) +
+                       " characters, over its limit";
         }
         return {};
     }

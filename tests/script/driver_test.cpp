@@ -6,12 +6,12 @@
 #include "platform/base/Workers.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Register.h"
-#include "platform/res/Styles.h"
 #include "platform/core/Input.h"
 #include "platform/core/NonClient.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/res/Styles.h"
 #include "support/TestWindows.h"
 
 #include <gtest/gtest.h>

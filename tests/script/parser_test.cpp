@@ -12,8 +12,8 @@ using namespace platform::script;
 namespace {
 
 const char* OpName(Op op) {
-    static const char* kNames[] = {"depth", "click", "press", "move",  "release",
-                                   "drag",  "key",   "type",  "wait",  "dump",
+    static const char* kNames[] = {"depth", "click", "press",         "move",         "release",
+                                   "drag",  "key",   "type",          "wait",         "dump",
                                    "shot",  "quit",  "clipboard set", "clipboard get"};
     return kNames[int(op)];
 }

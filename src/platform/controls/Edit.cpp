@@ -72,7 +72,8 @@ void Append(std::string& out, char32_t cp) {
     }
 }
 
-std::string Encode(const std::u32string& s, std::size_t from = 0, std::size_t to = std::u32string::npos) {
+std::string Encode(const std::u32string& s, std::size_t from = 0,
+                   std::size_t to = std::u32string::npos) {
     std::string out;
     to = std::min(to, s.size());
     for (std::size_t i = from; i < to; ++i)
@@ -128,7 +129,8 @@ struct EditState {
     DWORD Style() const { return DWORD(GetWindowLong(hwnd, GWL_STYLE)); }
     bool ReadOnly() const { return (Style() & ES_READONLY) != 0; }
     bool Bordered() const {
-        return (Style() & WS_BORDER) || (DWORD(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
+        return (Style() & WS_BORDER) ||
+               (DWORD(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
     }
     int Len() const { return int(text.size()); }
     int SelStart() const { return std::min(anchor, caret); }
@@ -813,7 +815,8 @@ LRESULT EditState::OnPaint() const {
     int selA = showSel ? SelStart() : Len(), selB = showSel ? SelEnd() : Len();
     // Only the characters in view are drawn.
     int first = int(std::upper_bound(xs.begin(), xs.end(), scroll) - xs.begin()) - 1;
-    int last = int(std::lower_bound(xs.begin(), xs.end(), scroll + (rc.right - rc.left)) - xs.begin());
+    int last =
+        int(std::lower_bound(xs.begin(), xs.end(), scroll + (rc.right - rc.left)) - xs.begin());
     first = std::clamp(first, 0, Len());
     last = std::clamp(last, first, Len());
     auto run = [&](int from, int to) {

@@ -69,8 +69,9 @@ public:
 class CEdit : public CWnd {
 public:
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE); // EM_SETSEL
-    void SetSel(DWORD dwSelection, BOOL bNoScroll = FALSE); // start in the low word, end in the high
-    void GetSel(int& nStartChar, int& nEndChar) const;      // EM_GETSEL
+    void SetSel(DWORD dwSelection,
+                BOOL bNoScroll = FALSE);               // start in the low word, end in the high
+    void GetSel(int& nStartChar, int& nEndChar) const; // EM_GETSEL
     DWORD GetSel() const;
     void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE); // EM_REPLACESEL
     void LimitText(int nChars = 0);                                  // EM_LIMITTEXT

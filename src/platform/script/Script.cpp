@@ -187,10 +187,10 @@ UINT KeyFromName(std::string_view name) {
     static const struct {
         const char* name;
         UINT vk;
-    } kNames[] = {{"tab", VK_TAB},        {"enter", VK_RETURN}, {"escape", VK_ESCAPE},
-                  {"space", VK_SPACE},    {"up", VK_UP},        {"down", VK_DOWN},
-                  {"left", VK_LEFT},      {"right", VK_RIGHT},  {"home", VK_HOME},
-                  {"end", VK_END},        {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT},
+    } kNames[] = {{"tab", VK_TAB},        {"enter", VK_RETURN},  {"escape", VK_ESCAPE},
+                  {"space", VK_SPACE},    {"up", VK_UP},         {"down", VK_DOWN},
+                  {"left", VK_LEFT},      {"right", VK_RIGHT},   {"home", VK_HOME},
+                  {"end", VK_END},        {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},
                   {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"insert", VK_INSERT}};
     for (const auto& k : kNames)
         if (n == k.name)

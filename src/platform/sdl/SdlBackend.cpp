@@ -727,8 +727,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
         // digits on AZERTY, dead keys): the key itself types nothing. With
         // Ctrl or Alt the key makes its own character (Ctrl+A, a mnemonic),
         // and the text input's copy of it, if any, is dropped.
-        bool printable =
-            (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+        bool printable = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
         unsigned ch = printable ? unsigned(vk) : 0;
         bool viaText = printable && !ctrl && !alt && SDL_IsTextInputActive();
         if (e.type == SDL_KEYDOWN)

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
     t.items = {
         {-1, "Static", "&Text:", 8, 10, 30, 8, kChild | SS_LEFT, 0},
-        {kField, "Edit", "", 40, 8, 150, 14, kChild | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE},
+        {kField, "Edit", "", 40, 8, 150, 14, kChild | ES_AUTOHSCROLL | WS_TABSTOP,
+         WS_EX_CLIENTEDGE},
         {IDOK, "Button", "OK", 140, 24, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
     };
     DialogBoxIndirectParam(nullptr, &t, nullptr, Proc, 0);

@@ -194,7 +194,7 @@ TEST_F(SdlBackend, TypedCharactersArriveOnceOnAnyLayout) {
     struct Press {
         SDL_Keycode sym;
         Uint16 mod;
-        const char* text; // what SDL's text input sends after the key (null: nothing)
+        const char* text;    // what SDL's text input sends after the key (null: nothing)
         bool release = true; // false: held until the end of the case
     };
     struct Case {
@@ -209,11 +209,15 @@ TEST_F(SdlBackend, TypedCharactersArriveOnceOnAnyLayout) {
         {"digit key typing a letter", {{SDLK_2, KMOD_NONE, "\xC3\xA9"}}, {0xE9}, {}},
         {"space", {{SDLK_SPACE, KMOD_NONE, " "}}, {' '}, {}},
         {"AltGr character", {{SDLK_AMPERSAND, KMOD_NONE, "@"}}, {'@'}, {}},
-        {"Ctrl+letter", {{SDLK_LCTRL, KMOD_LCTRL, nullptr, false}, {SDLK_c, KMOD_LCTRL, nullptr}},
-         {3}, {}},
+        {"Ctrl+letter",
+         {{SDLK_LCTRL, KMOD_LCTRL, nullptr, false}, {SDLK_c, KMOD_LCTRL, nullptr}},
+         {3},
+         {}},
         {"Alt+letter", {{SDLK_x, KMOD_LALT, "x"}}, {}, {'x'}},
-        {"enter and backspace", {{SDLK_RETURN, KMOD_NONE, nullptr}, {SDLK_BACKSPACE, KMOD_NONE, nullptr}},
-         {'\r', '\b'}, {}},
+        {"enter and backspace",
+         {{SDLK_RETURN, KMOD_NONE, nullptr}, {SDLK_BACKSPACE, KMOD_NONE, nullptr}},
+         {'\r', '\b'},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
