@@ -1,6 +1,7 @@
 #include "explorer/ChannelStrip.h"
 
 #include "explorer/ColorExplorer.h"
+#include "platform/controls/ClassicPainter.h"
 
 BEGIN_MESSAGE_MAP(CChannelStrip, CButton)
 ON_WM_PAINT()
@@ -10,6 +11,10 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_CAPTURECHANGED()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_KEYDOWN()
+ON_WM_GETDLGCODE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -75,6 +80,8 @@ void CChannelStrip::OnPaint() {
         const CRect image(11, 5, W - 11, H - 5);
         dc.FillSolidRect(&image, 0);
     }
+    if (::GetFocus() == m_hWnd)
+        platform::controls::ClassicPainter::FocusRect(dc.GetSafeHdc(), CRect(11, 5, W - 11, H - 5));
 }
 
 void CChannelStrip::DrawPointers(CDC* dc, int L, int R, int Y, int T, int N) {
@@ -177,4 +184,59 @@ void CChannelStrip::OnCaptureChanged(CWnd*) {
     if (::GetCapture() == m_hWnd)
         ReleaseCapture();
     m_tracking = false;
+}
+
+void CChannelStrip::OnSetFocus(CWnd* pOldWnd) {
+    CButton::OnSetFocus(pOldWnd);
+    Invalidate(FALSE);
+}
+
+void CChannelStrip::OnKillFocus(CWnd* pNewWnd) {
+    CButton::OnKillFocus(pNewWnd);
+    Invalidate(FALSE);
+}
+
+UINT CChannelStrip::OnGetDlgCode() {
+    // The arrows move the pointers; otherwise the control stays the push button
+    // it took over, which Enter presses while it has the focus.
+    return CButton::OnGetDlgCode() | DLGC_WANTARROWS;
+}
+
+void CChannelStrip::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (::GetKeyState(VK_CONTROL) < 0 || !StepFor(nChar, ::GetKeyState(VK_SHIFT) < 0))
+        CButton::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+bool CChannelStrip::StepFor(UINT key, bool shift) {
+    CRect client;
+    GetClientRect(&client);
+    const int step = shift ? 10 : 1;
+    // The pointers' row in client coordinates; TrackTo clamps to the image.
+    int y = (client.Height() - 6) - m_position;
+    switch (key) {
+    case VK_UP:
+    case VK_RIGHT:
+        y -= step;
+        break;
+    case VK_DOWN:
+    case VK_LEFT:
+        y += step;
+        break;
+    case VK_PRIOR:
+        y -= 10;
+        break;
+    case VK_NEXT:
+        y += 10;
+        break;
+    case VK_HOME:
+        y = client.Height() - 6;
+        break;
+    case VK_END:
+        y = 5;
+        break;
+    default:
+        return false;
+    }
+    TrackTo(0, y);
+    return true;
 }

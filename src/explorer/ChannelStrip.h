@@ -1,7 +1,12 @@
 // The channel strip: the vertical gradient of the strip channel, with a pair
 // of raised pointers in its side margins at the current value. Takes over a
 // push button of the dialog and paints it whole; clicks and drags move the
-// pointers and report to the explorer.
+// pointers and report to the explorer. A click leaves the keyboard focus
+// where it was; reached with Tab, the strip shows a dotted focus rectangle
+// inside its frame and its keys move the pointers as a drag would: Up and
+// Right a pixel towards the highest value, Down and Left towards the lowest
+// (ten with Shift), Page Up and Page Down ten pixels, Home and End to the
+// lowest and the highest value.
 #pragma once
 
 #include "platform/framework/Afx.h"
@@ -28,6 +33,9 @@ public:
     // Refills the margins (columns left..left+9 and right-9..right, rows
     // top..top+height-1) and draws both pointers at row y.
     static void DrawPointers(CDC* dc, int left, int right, int y, int top, int height);
+    // Moves the pointers for a key as one drag step does; false for a key
+    // that does not move them.
+    bool StepFor(UINT key, bool shift);
 
 protected:
     afx_msg void OnPaint();
@@ -37,5 +45,9 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg UINT OnGetDlgCode();
     DECLARE_MESSAGE_MAP()
 };

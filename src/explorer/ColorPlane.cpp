@@ -1,6 +1,7 @@
 #include "explorer/ColorPlane.h"
 
 #include "explorer/ColorExplorer.h"
+#include "platform/controls/ClassicPainter.h"
 
 BEGIN_MESSAGE_MAP(CColorPlane, CButton)
 ON_WM_PAINT()
@@ -10,6 +11,10 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_CAPTURECHANGED()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_KEYDOWN()
+ON_WM_GETDLGCODE()
 END_MESSAGE_MAP()
 
 CColorPlane::~CColorPlane() {
@@ -55,6 +60,8 @@ void CColorPlane::OnPaint() {
         dc.FillSolidRect(&inner, 0);
     }
     DrawMarker(&dc, 1 + m_x, B - m_y);
+    if (::GetFocus() == m_hWnd)
+        platform::controls::ClassicPainter::FocusRect(dc.GetSafeHdc(), inner);
 }
 
 void CColorPlane::DrawMarker(CDC* dc, int cx, int cy) {
@@ -145,4 +152,63 @@ void CColorPlane::OnCaptureChanged(CWnd*) {
     if (::GetCapture() == m_hWnd)
         ReleaseCapture();
     m_tracking = false;
+}
+
+void CColorPlane::OnSetFocus(CWnd* pOldWnd) {
+    CButton::OnSetFocus(pOldWnd);
+    Invalidate(FALSE);
+}
+
+void CColorPlane::OnKillFocus(CWnd* pNewWnd) {
+    CButton::OnKillFocus(pNewWnd);
+    Invalidate(FALSE);
+}
+
+UINT CColorPlane::OnGetDlgCode() {
+    // The arrows move the ring; otherwise the control stays the push button
+    // it took over, which Enter presses while it has the focus.
+    return CButton::OnGetDlgCode() | DLGC_WANTARROWS;
+}
+
+void CColorPlane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (::GetKeyState(VK_CONTROL) < 0 || !StepFor(nChar, ::GetKeyState(VK_SHIFT) < 0))
+        CButton::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+bool CColorPlane::StepFor(UINT key, bool shift) {
+    CRect client;
+    GetClientRect(&client);
+    const int step = shift ? 10 : 1;
+    // The ring's centre in client coordinates; TrackTo clamps to the image.
+    int x = 1 + m_x, y = (client.Height() - 1) - m_y;
+    switch (key) {
+    case VK_LEFT:
+        x -= step;
+        break;
+    case VK_RIGHT:
+        x += step;
+        break;
+    case VK_UP:
+        y -= step;
+        break;
+    case VK_DOWN:
+        y += step;
+        break;
+    case VK_PRIOR:
+        y -= 10;
+        break;
+    case VK_NEXT:
+        y += 10;
+        break;
+    case VK_HOME:
+        x = 1;
+        break;
+    case VK_END:
+        x = client.Width() - 2;
+        break;
+    default:
+        return false;
+    }
+    TrackTo(x, y);
+    return true;
 }

@@ -1,7 +1,11 @@
 // The colour plane: the square field of the two channels the strip holds
 // fixed, with a ring at the current colour. Takes over a push button of the
 // dialog and paints it whole; clicks and drags move the ring and report to
-// the explorer.
+// the explorer. A click leaves the keyboard focus where it was; reached with
+// Tab, the plane shows a dotted focus rectangle inside its frame and its
+// keys move the ring as a drag would: the arrows a pixel (ten with Shift),
+// Page Up and Page Down ten pixels up and down, Home and End to the left and
+// right edges.
 #pragma once
 
 #include "platform/framework/Afx.h"
@@ -30,6 +34,9 @@ public:
     // The 16-pixel ring centred at (cx, cy), drawn by inversion: drawing it a
     // second time restores the pixels.
     static void DrawMarker(CDC* dc, int cx, int cy);
+    // Moves the ring for a key as one drag step does; false for a key that
+    // does not move it.
+    bool StepFor(UINT key, bool shift);
 
 protected:
     afx_msg void OnPaint();
@@ -39,5 +46,9 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg UINT OnGetDlgCode();
     DECLARE_MESSAGE_MAP()
 };

@@ -376,6 +376,299 @@ TEST_F(ExplorerTest, DragInFromOutsideStartsTracking) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// --- Keyboard ----------------------------------------------------------------------
+
+// Presses a key with Shift held or not, on whichever control has the focus.
+void PressKey(UINT vk, bool shift = false) {
+    if (shift)
+        platform::InjectKey(VK_SHIFT, true);
+    platform::InjectKey(vk, true);
+    platform::InjectKey(vk, false);
+    if (shift)
+        platform::InjectKey(VK_SHIFT, false);
+    ASSERT_TRUE(platform::PumpUntilIdle());
+}
+
+TEST_F(ExplorerTest, PlaneKeysStepTheRingAndStopAtTheEdges) {
+    Start();
+    SetFocus(Plane());
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(SendMessage(Plane(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
+    constexpr int R = kPlaneW - 1, T = kPlaneH; // right column, top row
+    struct Case {
+        int x, y; // start
+        UINT key;
+        bool shift;
+        int mx, my; // after
+    };
+    const Case cases[] = {
+        {100, 200, VK_LEFT, false, 99, 200},
+        {100, 200, VK_LEFT, true, 90, 200},
+        {100, 200, VK_RIGHT, false, 101, 200},
+        {100, 200, VK_RIGHT, true, 110, 200},
+        {100, 200, VK_UP, false, 100, 201},
+        {100, 200, VK_UP, true, 100, 210},
+        {100, 200, VK_DOWN, false, 100, 199},
+        {100, 200, VK_DOWN, true, 100, 190},
+        {100, 200, VK_PRIOR, false, 100, 210},
+        {100, 200, VK_NEXT, false, 100, 190},
+        {100, 200, VK_PRIOR, true, 100, 210},
+        {100, 200, VK_HOME, false, 0, 200},
+        {100, 200, VK_END, false, R, 200},
+        {100, 200, VK_HOME, true, 0, 200},
+        // At the edges: clamped, or no move at all.
+        {0, 1, VK_LEFT, false, 0, 1},
+        {0, 1, VK_DOWN, false, 0, 1},
+        {0, 1, VK_HOME, false, 0, 1},
+        {0, 1, VK_NEXT, false, 0, 1},
+        {5, 4, VK_LEFT, true, 0, 4},
+        {5, 4, VK_DOWN, true, 5, 1},
+        {5, 4, VK_NEXT, false, 5, 1},
+        {R, T, VK_RIGHT, true, R, T},
+        {R, T, VK_UP, false, R, T},
+        {R, T, VK_END, false, R, T},
+        {R - 3, T - 2, VK_RIGHT, true, R, T - 2},
+        {R - 3, T - 2, VK_PRIOR, false, R - 3, T},
+        {R, T, VK_LEFT, false, R - 1, T},
+        {R, T, VK_DOWN, false, R, T - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.x << ", " << c.y << " key " << c.key << (c.shift ? " with Shift" : ""));
+        explorer_->m_plane.TrackTo(1 + c.x, 415 - c.y);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        ASSERT_EQ(explorer_->m_plane.m_x, c.x);
+        ASSERT_EQ(explorer_->m_plane.m_y, c.y);
+        posted_.clear();
+        const int generation = g_renderGeneration.load();
+        PressKey(c.key, c.shift);
+        EXPECT_EQ(explorer_->m_plane.m_x, c.mx);
+        EXPECT_EQ(explorer_->m_plane.m_y, c.my);
+        const bool moved = c.mx != c.x || c.my != c.y;
+        EXPECT_EQ(posted_.size(), moved ? 1u : 0u);
+        EXPECT_EQ(g_renderGeneration.load(), generation + (moved ? 1 : 0));
+        if (moved) {
+            EXPECT_EQ(posted_.back().triple[1], double(c.mx) / (kPlaneW - 1));
+            EXPECT_EQ(posted_.back().triple[2], double(c.my - 1) / (kPlaneH - 1));
+        }
+        EXPECT_EQ(GetFocus(), Plane());
+    }
+}
+
+TEST_F(ExplorerTest, StripKeysStepThePointersAndStopAtTheEnds) {
+    Start();
+    SetFocus(Strip());
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(SendMessage(Strip(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
+    constexpr int Top = kStripH - 1;
+    struct Case {
+        int from;
+        UINT key;
+        bool shift;
+        int to;
+    };
+    const Case cases[] = {
+        {200, VK_UP, false, 201},
+        {200, VK_UP, true, 210},
+        {200, VK_RIGHT, false, 201},
+        {200, VK_DOWN, false, 199},
+        {200, VK_DOWN, true, 190},
+        {200, VK_LEFT, true, 190},
+        {200, VK_PRIOR, false, 210},
+        {200, VK_NEXT, false, 190},
+        {200, VK_HOME, false, 0},
+        {200, VK_END, false, Top},
+        {0, VK_DOWN, false, 0},
+        {0, VK_HOME, false, 0},
+        {3, VK_NEXT, false, 0},
+        {3, VK_LEFT, true, 0},
+        {Top, VK_UP, false, Top},
+        {Top, VK_END, false, Top},
+        {Top - 4, VK_PRIOR, false, Top},
+        {Top, VK_DOWN, false, Top - 1},
+        {0, VK_UP, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.from << " key " << c.key << (c.shift ? " with Shift" : ""));
+        explorer_->m_strip.TrackTo(0, 410 - c.from);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        ASSERT_EQ(explorer_->m_strip.m_position, c.from);
+        posted_.clear();
+        PressKey(c.key, c.shift);
+        EXPECT_EQ(explorer_->m_strip.m_position, c.to);
+        EXPECT_EQ(posted_.size(), c.to != c.from ? 1u : 0u);
+        if (!posted_.empty()) {
+            EXPECT_EQ(posted_.back().triple[0], double(c.to) / (kStripH - 1));
+        }
+    }
+    // Other keys, and Ctrl with the page keys (the dialog's tab switch), do
+    // not move the pointers.
+    posted_.clear();
+    PressKey(VK_SPACE);
+    PressKey('A');
+    platform::InjectKey(VK_CONTROL, true);
+    PressKey(VK_PRIOR);
+    PressKey(VK_UP);
+    platform::InjectKey(VK_CONTROL, false);
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_TRUE(posted_.empty());
+}
+
+// A key step and a one-pixel drag give the same colour, messages, jobs,
+// images and paints.
+TEST_F(ExplorerTest, AKeyStepIsOneDragStep) {
+    explorer_->m_color = RGB(40, 120, 200);
+    Start(kModelHsi, {1, 0, 2});
+    struct Outcome {
+        std::vector<Posted> posted;
+        PackedColor color;
+        int jobs;
+        std::map<HWND, int> paints;
+        std::vector<std::uint32_t> strip, plane;
+        int x, y, position;
+    };
+    auto record = [&](int generation) {
+        Outcome o;
+        o.posted = posted_;
+        o.color = explorer_->m_color;
+        o.jobs = g_renderGeneration.load() - generation;
+        o.paints = paints_;
+        o.strip = BitmapPixels(explorer_->m_strip.m_bitmap, kStripW, kStripH);
+        o.plane = BitmapPixels(explorer_->m_plane.m_bitmap, kPlaneW, kPlaneH);
+        o.x = explorer_->m_plane.m_x;
+        o.y = explorer_->m_plane.m_y;
+        o.position = explorer_->m_strip.m_position;
+        return o;
+    };
+    auto expectSame = [](const Outcome& a, const Outcome& b) {
+        ASSERT_EQ(a.posted.size(), b.posted.size());
+        for (std::size_t i = 0; i < a.posted.size(); ++i) {
+            EXPECT_EQ(a.posted[i].color, b.posted[i].color);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(a.posted[i].triple[c], b.posted[i].triple[c]);
+        }
+        EXPECT_EQ(a.color, b.color);
+        EXPECT_EQ(a.jobs, b.jobs);
+        EXPECT_EQ(a.paints, b.paints);
+        EXPECT_EQ(a.strip, b.strip);
+        EXPECT_EQ(a.plane, b.plane);
+        EXPECT_EQ(a.x, b.x);
+        EXPECT_EQ(a.y, b.y);
+        EXPECT_EQ(a.position, b.position);
+    };
+    auto drag = [](POINT from, POINT to) {
+        platform::InjectMouseButton(from, platform::MouseButton::Left, true);
+        platform::InjectMouseMove(to);
+        platform::InjectMouseButton(to, platform::MouseButton::Left, false);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+    };
+    auto reset = [&](HWND focus) {
+        explorer_->m_plane.TrackTo(1 + 150, 415 - 150);
+        explorer_->m_strip.TrackTo(0, 410 - 150);
+        SetFocus(focus);
+        EXPECT_TRUE(platform::PumpUntilIdle());
+        posted_.clear();
+        paints_.clear();
+        return g_renderGeneration.load();
+    };
+
+    int generation = reset(Plane());
+    PressKey(VK_RIGHT);
+    const Outcome planeKey = record(generation);
+    ASSERT_EQ(planeKey.posted.size(), 1u);
+    generation = reset(Plane());
+    drag(OnPlane(1 + 150, 415 - 150), OnPlane(1 + 151, 415 - 150));
+    expectSame(planeKey, record(generation));
+
+    generation = reset(Strip());
+    PressKey(VK_UP);
+    const Outcome stripKey = record(generation);
+    ASSERT_EQ(stripKey.posted.size(), 1u);
+    generation = reset(Strip());
+    drag(OnStrip(20, 410 - 150), OnStrip(20, 410 - 151));
+    expectSame(stripKey, record(generation));
+}
+
+// A held key's repeats, like a fast drag's moves, leave the images of the
+// last step only.
+TEST_F(ExplorerTest, HeldKeyRepeatsEndWithTheLastStepsImages) {
+    Start();
+    SetFocus(Plane());
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    const int generation = g_renderGeneration.load();
+    for (int i = 0; i < 25; ++i)
+        platform::InjectKey(VK_RIGHT, true);
+    platform::InjectKey(VK_RIGHT, false);
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_EQ(explorer_->m_plane.m_x, 25);
+    EXPECT_EQ(posted_.size(), 25u);
+    EXPECT_EQ(g_renderGeneration.load(), generation + 25);
+    EXPECT_EQ(explorer_->m_stripGeneration, g_renderGeneration.load());
+    const auto want =
+        AsShown(ReferenceStrip(kModelRgb, kRgb.strip, posted_.back().triple, kStripW, kStripH),
+                kStripW, kStripH);
+    EXPECT_EQ(BitmapPixels(explorer_->m_strip.m_bitmap, kStripW, kStripH), want);
+}
+
+TEST_F(ExplorerTest, AClickLeavesTheFocusWhereItWas) {
+    Start();
+    for (HWND focus : {host_, Strip(), Plane()}) {
+        SetFocus(focus);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        Click(OnPlane(60 + (focus == Plane() ? 1 : 0), 70));
+        EXPECT_EQ(GetFocus(), focus);
+        Click(OnStrip(20, 90 + (focus == Strip() ? 1 : 0)));
+        EXPECT_EQ(GetFocus(), focus);
+    }
+}
+
+// The dotted rectangle lies on the image's outermost pixels, inside the
+// frame, only while the control has the focus; without it every pixel is as
+// before.
+TEST_F(ExplorerTest, FocusRectangleOnlyWhileFocused) {
+    Start();
+    struct Control {
+        const char* name;
+        HWND hwnd;
+        RECT inner; // the image, inside the frame
+    };
+    const Control controls[] = {
+        {"plane", Plane(), {1, 1, 383, 415}},
+        {"strip", Strip(), {11, 5, 29, 411}},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        SetFocus(host_);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        platform::display::Image before, focused, after;
+        ASSERT_TRUE(platform::display::CaptureClient(c.hwnd, &before));
+        SetFocus(c.hwnd);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        ASSERT_TRUE(platform::display::CaptureClient(c.hwnd, &focused));
+        int changed = 0;
+        for (int y = 0; y < before.height; ++y)
+            for (int x = 0; x < before.width; ++x) {
+                if (before.At(x, y) == focused.At(x, y))
+                    continue;
+                ++changed;
+                const bool onEdge = (x == c.inner.left || x == c.inner.right - 1 ||
+                                     y == c.inner.top || y == c.inner.bottom - 1) &&
+                                    x >= c.inner.left && x < c.inner.right && y >= c.inner.top &&
+                                    y < c.inner.bottom;
+                EXPECT_TRUE(onEdge) << x << ", " << y;
+            }
+        // Dotted: about every other pixel of the edges.
+        const int perimeter = 2 * (c.inner.right - c.inner.left + c.inner.bottom - c.inner.top);
+        EXPECT_GT(changed, perimeter / 3);
+        EXPECT_LT(changed, perimeter * 2 / 3);
+        SetFocus(host_);
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        ASSERT_TRUE(platform::display::CaptureClient(c.hwnd, &after));
+        EXPECT_TRUE(after.pixels == before.pixels);
+    }
+}
+
 // --- Pixels ------------------------------------------------------------------------
 
 class ExplorerDepthTest : public ExplorerTest, public testing::WithParamInterface<int> {};

@@ -272,6 +272,33 @@ TEST_F(DialogTest, EscapeReachesTheOverriddenOnCancel) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"OnCancel", "OnCancel"}));
 }
 
+TEST_F(DialogTest, AcceleratorsComeBeforeTheDialogManager) {
+    const ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'Q', IDC_APPLY}, {FVIRTKEY, VK_RETURN, IDC_APPLY}};
+    HACCEL table = CreateAcceleratorTable(keys, 2);
+    ASSERT_NE(table, nullptr);
+    CSizeDlg dlg;
+    dlg.SetAccelerators(table);
+    IdleScript script({
+        [&] {
+            PressKey('Q'); // without Ctrl: not an accelerator
+            platform::InjectKey(VK_CONTROL, true);
+            PressKey('Q');
+            platform::InjectKey(VK_CONTROL, false);
+            PressKey(VK_RETURN); // taken before the default button sees it
+        },
+        [&] {
+            EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+            EXPECT_EQ(g_calls, (std::vector<std::string>{"OnApply", "OnApply"}));
+            // A table destroyed under the dialog: keys go on to the dialog
+            // manager.
+            EXPECT_TRUE(DestroyAcceleratorTable(table));
+            PressKey(VK_RETURN);
+        },
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"OnApply", "OnApply"}));
+}
+
 TEST_F(DialogTest, ModalOwnerIsDisabledDuringTheRunAndEnabledAfter) {
     struct Row {
         const char* name;

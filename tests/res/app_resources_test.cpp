@@ -85,7 +85,7 @@ TEST(AppResources, MainDialogInTemplateOrder) {
                                         1028, 1030, 1,    1012, 1014, 1010, 1013, 1011, -1,
                                         1018, 1019, 1020, 1021, 1022, -1,   1031, -1,   1033}));
     EXPECT_EQ(Layout(t), "SysTabControl32GT radioG radio radio radioG radio radio radio radioG "
-                         "radio defaultGT pushT centreG left pushG centre pushG box leftG leftG "
+                         "radio defaultGT pushT centreG left pushGT centre pushGT box leftG leftG "
                          "leftG leftG leftG box centreG box box");
     for (const DialogItem& item : t.items) {
         EXPECT_EQ(item.style & (WS_CHILD | WS_VISIBLE), DWORD(WS_CHILD | WS_VISIBLE)) << item.id;

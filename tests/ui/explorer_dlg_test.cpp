@@ -397,6 +397,52 @@ TEST_F(ExplorerDlgTest, AClickAfterARightClickOnThePlaneOrStripReachesItsButton)
     }
 }
 
+// After Exit, Tab reaches the plane and then the strip (the radio groups are
+// no tab stops); their arrow keys move the ring and the pointers and the
+// read-outs follow, a click on either leaves the focus where it was, and the
+// rest of the order is as before.
+TEST_F(ExplorerDlgTest, TabReachesThePlaneAndTheStripWhoseKeysPickColours) {
+    Do("click Tintara 1029 20 10"); // the focus on the tabs
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i) {
+        order.push_back(::GetDlgCtrlID(::GetFocus()));
+        Do("key tab");
+    }
+    EXPECT_EQ(order,
+              (std::vector<int>{IDC_MODEL_TABS, IDC_SHOW_SPHERE, IDOK, IDC_PLANE, IDC_STRIP}));
+    ASSERT_EQ(::GetFocus(), Item(IDC_MODEL_TABS));
+    Do("key shift+tab");
+    ASSERT_EQ(::GetFocus(), Item(IDC_STRIP));
+    Do("key shift+tab");
+    ASSERT_EQ(::GetFocus(), Item(IDC_PLANE));
+
+    const int x = Explorer().m_plane.m_x, y = Explorer().m_plane.m_y;
+    Do("key right");
+    Do("key shift+up");
+    EXPECT_EQ(Explorer().m_plane.m_x, x + 1);
+    EXPECT_EQ(Explorer().m_plane.m_y, y + 10);
+    EXPECT_EQ(::GetFocus(), Item(IDC_PLANE));
+    const ChannelTriple t = Explorer().TripleFromPositions();
+    EXPECT_DOUBLE_EQ(dlg_->m_values[1], t[1]);
+    EXPECT_DOUBLE_EQ(dlg_->m_values[2], t[2]);
+
+    Do("key tab");
+    ASSERT_EQ(::GetFocus(), Item(IDC_STRIP));
+    Do("key end");
+    EXPECT_EQ(Explorer().m_strip.m_position, kStripH - 1);
+    EXPECT_DOUBLE_EQ(dlg_->m_values[0], 1.0);
+    Do("click Tintara 1010 100 100");
+    EXPECT_EQ(Explorer().m_plane.m_x, 99);
+    EXPECT_EQ(::GetFocus(), Item(IDC_STRIP));
+    Do("key tab");
+    EXPECT_EQ(::GetFocus(), Item(IDC_MODEL_TABS));
+    // Ctrl+Page Down stays the dialog's tab switch on the strip.
+    Do("key shift+tab");
+    Do("key ctrl+pagedown");
+    EXPECT_EQ(dlg_->m_model, kModelCmy);
+    EXPECT_EQ(::GetFocus(), Item(IDC_STRIP));
+}
+
 // --- Depth and palette ----------------------------------------------------------------
 
 TEST_F(ExplorerDlgTest, DepthChangesRenderAtTheNextPaintKeepingTheState) {

@@ -390,11 +390,14 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE, const platform::res::DialogTemplate* t
     if (!s->ended) {
         if (!IsWindowVisible(dialog))
             ShowWindow(dialog, SW_SHOW);
+        // The hook installed before (the framework's message pre-translation,
+        // which may hold accelerators) sees each message first, as a message
+        // filter sees it before the dialog manager; then the dialog manager.
         auto previous = platform::SetPreTranslateHook({});
         platform::SetPreTranslateHook([dialog, previous](MSG& m) {
-            if (IsWindow(dialog) && IsDialogMessage(dialog, &m))
+            if (previous && previous(m))
                 return true;
-            return previous ? previous(m) : false;
+            return IsWindow(dialog) && IsDialogMessage(dialog, &m);
         });
         RunModalLoop(dialog);
         platform::SetPreTranslateHook(previous);

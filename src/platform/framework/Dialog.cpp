@@ -112,6 +112,8 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     if (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd))
         return FALSE;
+    if (m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg))
+        return TRUE;
     return ::IsDialogMessage(m_hWnd, pMsg);
 }
 

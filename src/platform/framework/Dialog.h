@@ -29,6 +29,7 @@
 #pragma once
 
 #include "platform/controls/Dialog.h"
+#include "platform/core/Accelerators.h"
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/Wnd.h"
 
@@ -57,9 +58,16 @@ public:
     // window.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
-    // Keyboard messages for the dialog or its controls go to the dialog
-    // manager (IsDialogMessage); true when it took the message.
+    // Keyboard messages for the dialog or its controls go first to the
+    // accelerator table, if one is set (TranslateAccelerator, commands to the
+    // dialog), then to the dialog manager (IsDialogMessage); true when one of
+    // them took the message.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // The accelerator table PreTranslateMessage uses; null for none. The
+    // dialog does not own it: the caller destroys it after the dialog.
+    void SetAccelerators(HACCEL table) { m_hAccelTable = table; }
+    HACCEL GetAccelerators() const { return m_hAccelTable; }
 
     // WM_INITDIALOG: the first exchange, UpdateData(FALSE); returns TRUE so
     // the dialog manager puts the focus on the first tab stop.
@@ -77,6 +85,7 @@ protected:
 
     UINT m_nIDHelp = 0; // the template id, also the dialog's help context
     CWnd* m_pParentWnd = nullptr;
+    HACCEL m_hAccelTable = nullptr;
 
     DECLARE_MESSAGE_MAP()
 

@@ -395,6 +395,12 @@ void CWnd::OnSetFocus(CWnd*) {
 void CWnd::OnKillFocus(CWnd*) {
     Default();
 }
+void CWnd::OnKeyDown(UINT, UINT, UINT) {
+    Default();
+}
+UINT CWnd::OnGetDlgCode() {
+    return UINT(Default());
+}
 void CWnd::OnSysCommand(UINT, LPARAM) {
     Default();
 }

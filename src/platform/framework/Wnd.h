@@ -191,6 +191,8 @@ protected:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg UINT OnGetDlgCode();
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg BOOL OnQueryNewPalette();
@@ -258,6 +260,20 @@ template <class C, auto F> LRESULT Msg_v_ul(CCmdTarget* t, WPARAM wParam, LPARAM
     (static_cast<C*>(t)->*F)(UINT(wParam), lParam);
     return 0;
 }
+// void (UINT nChar, UINT nRepCnt, UINT nFlags): WM_KEYDOWN (lParam: the
+// repeat count in the low word, the flags above it)
+template <class C, auto F> LRESULT Msg_v_key(CCmdTarget* t, WPARAM wParam, LPARAM lParam) {
+    static_assert(kFits<F, void(UINT, UINT, UINT)>,
+                  "handler must be void (UINT nChar, UINT nRepCnt, UINT nFlags)");
+    (static_cast<C*>(t)->*F)(UINT(wParam), LOWORD(std::uintptr_t(lParam)),
+                             HIWORD(std::uintptr_t(lParam)));
+    return 0;
+}
+// UINT (): WM_GETDLGCODE
+template <class C, auto F> LRESULT Msg_u_v(CCmdTarget* t, WPARAM, LPARAM) {
+    static_assert(kFits<F, UINT()>, "handler must be UINT ()");
+    return LRESULT((static_cast<C*>(t)->*F)());
+}
 // HCURSOR (): WM_QUERYDRAGICON
 template <class C, auto F> LRESULT Msg_h_v(CCmdTarget* t, WPARAM, LPARAM) {
     static_assert(kFits<F, HCURSOR()>, "handler must be HCURSOR ()");
@@ -293,6 +309,8 @@ template <class C, auto F> LRESULT Msg_i_cs(CCmdTarget* t, WPARAM, LPARAM lParam
 #define ON_WM_CAPTURECHANGED() AFX_WM_ENTRY(WM_CAPTURECHANGED, Msg_v_Wl, OnCaptureChanged)
 #define ON_WM_SETFOCUS() AFX_WM_ENTRY(WM_SETFOCUS, Msg_v_Ww, OnSetFocus)
 #define ON_WM_KILLFOCUS() AFX_WM_ENTRY(WM_KILLFOCUS, Msg_v_Ww, OnKillFocus)
+#define ON_WM_KEYDOWN() AFX_WM_ENTRY(WM_KEYDOWN, Msg_v_key, OnKeyDown)
+#define ON_WM_GETDLGCODE() AFX_WM_ENTRY(WM_GETDLGCODE, Msg_u_v, OnGetDlgCode)
 #define ON_WM_SYSCOMMAND() AFX_WM_ENTRY(WM_SYSCOMMAND, Msg_v_ul, OnSysCommand)
 // WM_QUERYDRAGICON (0x0037)
 #define ON_WM_QUERYDRAGICON() AFX_WM_ENTRY(0x0037, Msg_h_v, OnQueryDragIcon)
