@@ -52,6 +52,10 @@ DialogTemplate MainTemplate() {
              TBS_VERT | TBS_BOTH | WS_TABSTOP | WS_GROUP),
         Item(ID_ABUSE_LIST, "ComboBox", "", 8, 136, 120, 60,
              CBS_DROPDOWNLIST | WS_TABSTOP | WS_GROUP),
+        Item(ID_ABUSE_FIELD, "Edit", "field", 136, 136, 60, 14,
+             ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP),
+        Item(ID_ABUSE_READONLY, "Edit", "read-only text", 200, 106, 52, 14,
+             ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP),
     };
     t.items[8].style = WS_CHILD | BS_PUSHBUTTON | WS_TABSTOP; // not visible
     return t;
@@ -103,6 +107,7 @@ INT_PTR MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         for (const char* s : {"Red", "Green", "Blue", "Cyan", "Magenta", "Yellow"})
             SendMessage(list, CB_ADDSTRING, 0, LPARAM(s));
         SendMessage(list, CB_SETCURSEL, 0, 0);
+        SendDlgItemMessage(dlg, ID_ABUSE_FIELD, EM_LIMITTEXT, 12, 0);
         return TRUE;
     }
     case WM_COMMAND:

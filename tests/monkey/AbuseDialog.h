@@ -1,7 +1,8 @@
 // A modeless dialog with every kind of control the platform offers, for the
 // monkey and the driver's fuzzer: push buttons (one default, one disabled,
 // one hidden), a label with a mnemonic, radio buttons, a check box, a group
-// box, a tab control, two trackbars and a drop-down list. "&About..." opens a
+// box, a tab control, two trackbars, a drop-down list and two edit fields
+// (one limited, one read-only). "&About..." opens a
 // modal box; OK and Cancel close the dialog.
 #pragma once
 
@@ -25,6 +26,8 @@ enum : int {
     ID_ABUSE_SLIDER = 60,
     ID_ABUSE_VSLIDER = 61,
     ID_ABUSE_LIST = 70,
+    ID_ABUSE_FIELD = 80,    // an edit field limited to 12 characters
+    ID_ABUSE_READONLY = 81, // a read-only field
 };
 
 // Creates the dialog (visible, active) and installs a pre-translate hook

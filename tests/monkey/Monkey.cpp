@@ -1,6 +1,8 @@
 #include "Monkey.h"
 
 #include "platform/base/Workers.h"
+#include "platform/controls/Controls.h"
+#include "platform/core/Clipboard.h"
 #include "platform/core/Internal.h"
 #include "platform/core/Metrics.h"
 #include "platform/core/Pump.h"
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -28,11 +31,12 @@ struct KeyPick {
     int weight;
 };
 constexpr KeyPick kKeys[] = {
-    {"tab", 8},  {"enter", 2}, {"escape", 1},    {"space", 5},    {"up", 4},   {"down", 4},
-    {"left", 4}, {"right", 4}, {"pageup", 2},    {"pagedown", 2}, {"home", 2}, {"end", 2},
-    {"f1", 1},   {"f4", 2},    {"backspace", 1}, {"delete", 1},   {"a", 1},    {"b", 1},
-    {"c", 1},    {"g", 1},     {"h", 1},         {"l", 1},        {"o", 1},    {"r", 1},
-    {"s", 1},    {"x", 1},     {"1", 1},         {"7", 1},
+    {"tab", 8},    {"enter", 2}, {"escape", 1},    {"space", 5},    {"up", 4},   {"down", 4},
+    {"left", 4},   {"right", 4}, {"pageup", 2},    {"pagedown", 2}, {"home", 2}, {"end", 2},
+    {"f1", 1},     {"f4", 2},    {"backspace", 1}, {"delete", 1},   {"a", 1},    {"b", 1},
+    {"c", 1},      {"g", 1},     {"h", 1},         {"l", 1},        {"o", 1},    {"r", 1},
+    {"s", 1},      {"x", 1},     {"1", 1},         {"7", 1},        {"v", 1},    {"z", 1},
+    {"insert", 1},
 };
 const char* const kAllKeyNames[] = {
     "a",   "b",      "c",        "d",     "e",   "f",    "g",         "h",      "i",
@@ -41,7 +45,7 @@ const char* const kAllKeyNames[] = {
     "1",   "2",      "3",        "4",     "5",   "6",    "7",         "8",      "9",
     "tab", "enter",  "escape",   "space", "up",  "down", "left",      "right",  "home",
     "end", "pageup", "pagedown", "f1",    "f2",  "f3",   "f4",        "f5",     "f6",
-    "f7",  "f8",     "f9",       "f10",   "f11", "f12",  "backspace", "delete",
+    "f7",  "f8",     "f9",       "f10",   "f11", "f12",  "backspace", "delete", "insert",
 };
 
 std::string Quote(const std::string& s) {
@@ -265,26 +269,90 @@ private:
             const int mod = Uniform(0, 99);
             c.key.alt = mod < 20;
             c.key.shift = mod >= 20 && mod < 30;
-            c.key.ctrl = mod >= 30 && mod < 33;
-            if (Chance(3)) { // the system menu, or closing the window
+            c.key.ctrl = mod >= 30 && mod < 38; // Ctrl+A, C, V, X, Z edit a field
+            if (Chance(3)) {                    // the system menu, or closing the window
                 c.key = {platform::script::KeyFromName(Chance(50) ? "space" : "f4"), true, false,
                          false};
             }
         } else if (roll < 840) {
             c.op = Op::Type;
-            static const char kChars[] = "abcxyzRGB 019&-.";
+            static const char* const kChars[] = {"a", "b", "c", "x", "y", "z", "R", "G", "B", " ",
+                                                 "0", "1", "9", "&", "-", ".", "é", "€", "😀", "Ж"};
             const int n = Uniform(1, 4);
             for (int i = 0; i < n; ++i)
-                c.text += kChars[Uniform(0, int(sizeof kChars) - 2)];
+                c.text += kChars[Uniform(0, int(std::size(kChars)) - 1)];
         } else if (roll < 860 && !o_.depths.empty()) {
             c.op = Op::Depth;
             c.depth = o_.depths[std::size_t(Uniform(0, int(o_.depths.size()) - 1))];
         } else if (roll < 870) {
             c.op = Op::Dump;
+        } else if (roll < 885) {
+            // Another program's clipboard: text to paste, or a look at what
+            // was copied.
+            static const char* const kClips[] = {"",
+                                                 "pasted",
+                                                 "#FF8000",
+                                                 "two words",
+                                                 "tab\tin it",
+                                                 "ünï €",
+                                                 "a very long piece of "
+                                                 "text that passes any field's limit"};
+            c.op = Chance(60) ? Op::ClipboardSet : Op::ClipboardGet;
+            if (c.op == Op::ClipboardSet)
+                c.text = kClips[Uniform(0, int(std::size(kClips)) - 1)];
         } else if (roll < 1000) {
             c.op = Op::Wait;
         }
         return c;
+    }
+
+    // Every edit field: its selection lies within its text, the text is
+    // valid UTF-8 and within the field's limit.
+    static std::string CheckFields() {
+        std::vector<HWND> all;
+        std::function<void(HWND)> walk = [&](HWND w) {
+            all.push_back(w);
+            for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                walk(c);
+        };
+        for (HWND top : platform::core::TopLevelWindows())
+            walk(top);
+        for (HWND w : all) {
+            char cls[16] = {};
+            if (GetClassName(w, cls, int(sizeof cls)) == 0 || std::string(cls) != WC_EDIT)
+                continue;
+            int bytes = GetWindowTextLength(w);
+            std::string text(std::size_t(bytes) + 1, '\0');
+            text.resize(std::size_t(GetWindowText(w, text.data(), bytes + 1)));
+            if (int(text.size()) != bytes)
+                return "an edit field's text is " + std::to_string(text.size()) +
+                       " bytes, its length says " + std::to_string(bytes);
+            int chars = 0;
+            for (std::size_t i = 0; i < text.size(); ++chars) {
+                unsigned char c = static_cast<unsigned char>(text[i]);
+                int n = c < 0x80         ? 0
+                        : (c >> 5) == 6  ? 1
+                        : (c >> 4) == 14 ? 2
+                        : (c >> 3) == 30 ? 3
+                                         : -1;
+                if (n < 0 || (n > 0 && i + std::size_t(n) >= text.size()))
+                    return "an edit field's text is not valid UTF-8: " + text;
+                for (int k = 1; k <= n; ++k)
+                    if ((static_cast<unsigned char>(text[i + std::size_t(k)]) & 0xC0) != 0x80)
+                        return "an edit field's text is not valid UTF-8: " + text;
+                i += std::size_t(n) + 1;
+            }
+            DWORD start = 0, end = 0;
+            SendMessage(w, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+            if (start > end || int(end) > chars)
+                return "an edit field's selection [" + std::to_string(start) + ", " +
+                       std::to_string(end) + "] lies outside its " + std::to_string(chars) +
+                       " characters";
+            if (chars > int(SendMessage(w, EM_GETLIMITTEXT, 0, 0)))
+                return "an edit field holds " + std::to_string(chars) +
+                       " characters, over its limit";
+        }
+        return {};
     }
 
     std::string Check() {
@@ -298,6 +366,8 @@ private:
             return std::to_string(windows) + " windows live";
         if (int w = platform::RunningWorkerCount(); w != 0)
             return std::to_string(w) + " workers still run after wait";
+        if (int g = platform::GlobalLiveCount(); g != 0)
+            return std::to_string(g) + " global memory blocks live after wait";
         // Every window the dump lists is a live handle of that class.
         dumpOut_.str("");
         if (std::string e = driver_.Dump(""); !e.empty())
@@ -321,6 +391,8 @@ private:
                 return "dump lists a " + cls + " with id " + std::to_string(id) +
                        " but the live window with that id is a " + buf;
         }
+        if (std::string e = CheckFields(); !e.empty())
+            return e;
         if (listed != LiveWindowCount())
             return "dump lists " + std::to_string(listed) + " windows, " +
                    std::to_string(LiveWindowCount()) + " are live";
@@ -467,6 +539,10 @@ std::string CommandText(const Command& c) {
         return c.window.empty() ? "dump" : "dump " + win;
     case Op::Shot:
         return "shot " + win + " " + std::to_string(c.id) + " " + Quote(c.text);
+    case Op::ClipboardSet:
+        return "clipboard set " + c.text;
+    case Op::ClipboardGet:
+        return "clipboard get";
     case Op::Quit:
         return "quit";
     }

@@ -40,7 +40,8 @@ TEST_F(MonkeyDialogs, SeededRunsKeepEveryCountBoundedAndLeaveNothingBehind) {
         o.seed = seed;
         o.events = events;
         o.start = [] { return monkey::CreateAbuseDialog(); };
-        o.favourites = {monkey::ID_ABUSE_ABOUT, monkey::ID_ABUSE_LIST, monkey::ID_ABUSE_TABS};
+        o.favourites = {monkey::ID_ABUSE_ABOUT, monkey::ID_ABUSE_LIST, monkey::ID_ABUSE_TABS,
+                        monkey::ID_ABUSE_FIELD};
         const auto t0 = std::chrono::steady_clock::now();
         const monkey::Result r = monkey::Run(o);
         const double s =

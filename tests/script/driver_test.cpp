@@ -4,11 +4,14 @@
 #include "platform/script/Runner.h"
 
 #include "platform/base/Workers.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/Register.h"
 #include "platform/core/Input.h"
 #include "platform/core/NonClient.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/res/Styles.h"
 #include "support/TestWindows.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +219,41 @@ TEST_F(Script, DumpPrintsTheWindowTreeAsSortedJson) {
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_NE(lines[0].find("\"top\": \"Front\""), std::string::npos);
     EXPECT_NE(lines[1].find("\"top\": \"Driver Test\""), std::string::npos);
+}
+
+TEST_F(Script, ClipboardAndEditFields) {
+    platform::controls::RegisterControlClasses();
+    HWND field = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 120, 10,
+                                170, 20, top, 7, nullptr);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(Run("clipboard set h\xC3\xA9llo \"w\"\n"
+                  "click \"Driver Test\" 7\n"
+                  "key ctrl+v\n"
+                  "key shift+home\n"
+                  "key shift+right\n"
+                  "key ctrl+insert\n"
+                  "clipboard get\n"
+                  "dump \"Driver Test\"\n"),
+              0)
+        << err.str();
+    auto lines = OutLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "{\"clipboard\": \"\xC3\xA9llo \\\"w\\\"\"}");
+    std::string dumped;
+    for (const std::string& l : lines)
+        if (l.find("\"id\": 7,") != std::string::npos)
+            dumped = l;
+    EXPECT_NE(dumped.find("\"sel\": [1, 9]"), std::string::npos) << dumped;
+    EXPECT_NE(dumped.find("\"text\": \"h\xC3\xA9llo \\\"w\\\"\""), std::string::npos) << dumped;
+    EXPECT_EQ(dumped.find("readonly"), std::string::npos);
+    SendMessage(field, EM_SETREADONLY, TRUE, 0);
+    ASSERT_EQ(Run("dump \"Driver Test\"\n"), 0);
+    lines = OutLines();
+    bool readonly = false;
+    for (const std::string& l : lines)
+        readonly |= l.find("\"id\": 7,") != std::string::npos &&
+                    l.find("\"readonly\": true") != std::string::npos;
+    EXPECT_TRUE(readonly);
 }
 
 TEST_F(Script, WindowsAreFoundByCaptionVisibleFirstAndControlsAtAnyDepth) {

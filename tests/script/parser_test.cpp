@@ -12,8 +12,9 @@ using namespace platform::script;
 namespace {
 
 const char* OpName(Op op) {
-    static const char* kNames[] = {"depth", "click", "press", "move", "release", "drag",
-                                   "key",   "type",  "wait",  "dump", "shot",    "quit"};
+    static const char* kNames[] = {"depth", "click", "press",         "move",         "release",
+                                   "drag",  "key",   "type",          "wait",         "dump",
+                                   "shot",  "quit",  "clipboard set", "clipboard get"};
     return kNames[int(op)];
 }
 
@@ -47,6 +48,7 @@ std::string Describe(const Command& c) {
              (c.key.shift ? " shift" : "") + " vk" + std::to_string(c.key.vk);
         break;
     case Op::Type:
+    case Op::ClipboardSet:
         s += " <" + c.text + ">";
         break;
     case Op::Shot:
@@ -157,6 +159,17 @@ TEST(ScriptParser, EveryCommandAndEveryBadLine) {
         {"type bad \xC3", "error: type: TEXT is not valid UTF-8"},
         {"type bad \xC0\x80", "error: type: TEXT is not valid UTF-8"},
         {"type bad \xED\xA0\x80", "error: type: TEXT is not valid UTF-8"},
+        // clipboard: set takes the rest of the line, verbatim
+        {"clipboard set #FF8000 # not a comment", "clipboard set <#FF8000 # not a comment>"},
+        {"clipboard set  two", "clipboard set < two>"},
+        {"CLIPBOARD SET", "clipboard set <>"},
+        {"clipboard get", "clipboard get"},
+        {"clipboard get # comment", "clipboard get"},
+        {"clipboard get x", "error: clipboard get: unexpected words after it"},
+        {"clipboard", "error: clipboard: expected 'set TEXT' or 'get'"},
+        {"clipboard put x", "error: clipboard: expected 'set TEXT' or 'get'"},
+        {"clipboard set bad \xC3", "error: clipboard set: TEXT is not valid UTF-8"},
+        {"key insert", "key vk45"},
         // wait, dump, quit
         {"wait now", "error: wait: unexpected 'now'"},
         {"dump", "dump"},

@@ -18,6 +18,7 @@ using INT_PTR = std::intptr_t;
 inline constexpr const char* WC_BUTTON = "Button";
 inline constexpr const char* WC_STATIC = "Static";
 inline constexpr const char* WC_COMBOBOX = "ComboBox";
+inline constexpr const char* WC_EDIT = "Edit";
 inline constexpr const char* WC_TABCONTROL = "SysTabControl32";
 inline constexpr const char* TRACKBAR_CLASS = "msctls_trackbar32";
 inline constexpr const char* WC_DIALOG = "#32770";    // dialog boxes and message boxes
@@ -88,6 +89,38 @@ enum : UINT {
     STM_GETIMAGE = 0x0173,
 };
 enum : WORD { STN_CLICKED = 0, STN_DBLCLK = 1, STN_ENABLE = 2, STN_DISABLE = 3 };
+
+// --- Edit controls -------------------------------------------------------------------
+
+enum : UINT {
+    EM_GETSEL = 0x00B0,
+    EM_SETSEL = 0x00B1,
+    EM_SCROLLCARET = 0x00B7,
+    EM_GETMODIFY = 0x00B8,
+    EM_SETMODIFY = 0x00B9,
+    EM_REPLACESEL = 0x00C2,
+    EM_LIMITTEXT = 0x00C5,
+    EM_SETLIMITTEXT = 0x00C5,
+    EM_CANUNDO = 0x00C6,
+    EM_UNDO = 0x00C7,
+    EM_EMPTYUNDOBUFFER = 0x00CD,
+    EM_SETREADONLY = 0x00CF,
+    EM_GETLIMITTEXT = 0x00D5,
+    WM_CUT = 0x0300,
+    WM_COPY = 0x0301,
+    WM_PASTE = 0x0302,
+    WM_CLEAR = 0x0303,
+    WM_UNDO = 0x0304,
+};
+// Notification codes, in the high word of WM_COMMAND's wParam.
+enum : WORD {
+    EN_SETFOCUS = 0x0100,
+    EN_KILLFOCUS = 0x0200,
+    EN_CHANGE = 0x0300,
+    EN_UPDATE = 0x0400,
+    EN_ERRSPACE = 0x0500,
+    EN_MAXTEXT = 0x0501,
+};
 
 // --- Notifications through WM_NOTIFY -------------------------------------------------
 

@@ -231,8 +231,11 @@ void DialogSetFocus(HWND dialog, HWND control) {
                          ? GetDlgItem(dialog, LOWORD(std::uintptr_t(def)))
                          : nullptr;
     HWND looksDefault = IsPushButton(control) ? control : defButton;
+    LRESULT controlCode = 0;
     for (HWND w : Children(dialog)) {
         LRESULT code = CodeOf(w);
+        if (w == control)
+            controlCode = code;
         if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
             continue;
         bool isDef = (code & DLGC_DEFPUSHBUTTON) != 0;
@@ -240,6 +243,9 @@ void DialogSetFocus(HWND dialog, HWND control) {
             SendMessage(w, BM_SETSTYLE, w == looksDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
     SetFocus(control);
+    // A field taken by the dialog manager (Tab, a mnemonic) has all its text selected.
+    if (GetFocus() == control && (controlCode & DLGC_HASSETSEL))
+        SendMessage(control, EM_SETSEL, 0, -1);
 }
 
 } // namespace platform::controls

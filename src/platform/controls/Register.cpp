@@ -2,6 +2,7 @@
 
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Dialog.h"
+#include "platform/controls/Edit.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/controls/TabControl.h"
@@ -34,6 +35,7 @@ void RegisterControlClasses() {
     RegisterTabControlClass();
     RegisterTrackbarClass();
     RegisterComboBoxClass();
+    RegisterEditClass();
     // The popup menu class, and the system menu's opener in the core.
     RegisterMenuClass();
     static bool handlerInstalled = false;

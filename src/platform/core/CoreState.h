@@ -96,6 +96,10 @@ struct WindowTable {
     std::thread::id uiThread;
 };
 
+// lParam bit of a key message whose character the backend delivers as a
+// separate WM_CHAR (bits 25..28 are otherwise unused).
+inline constexpr DWORD kKeyNoCharBit = 1u << 25;
+
 // A raw input event waiting to be routed.
 struct RawInput {
     enum Kind { Move, Button, Key, Char, Activation, Wheel } kind = Move;
@@ -105,6 +109,7 @@ struct RawInput {
     UINT key = 0;
     int wheel = 0; // Wheel: the distance, in multiples of WHEEL_DELTA (120) per notch
     bool alt = false;
+    bool noChar = false; // Key: its character comes as a separate Char
     // Activation: the window the window system activated. Move, Button: the
     // top-level window the window system delivered the event to (null: the
     // platform's own z-order decides).

@@ -1,5 +1,6 @@
 // The input path: raw events, hit testing, mouse activation, capture,
 // double-clicks, keyboard focus, activation and cursors.
+#include "platform/core/Caret.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
@@ -331,6 +332,8 @@ void RouteKey(const RawInput& e) {
             lp |= 1u << 30;
         if (!e.down)
             lp |= 1u << 31;
+        if (e.noChar)
+            lp |= kKeyNoCharBit;
         m.lParam = LPARAM(lp);
     }
     Core().queue.ready.push_back(m);
@@ -354,6 +357,7 @@ HWND MoveFocus(HWND hwnd) {
             return old;
         Core().input.focus = hwnd;
     }
+    CaretFocusChanged();
     if (hwnd)
         SendMessage(hwnd, WM_SETFOCUS, WPARAM(old), 0);
     return old;
@@ -719,12 +723,13 @@ void InjectMouseButton(POINT screenPt, MouseButton button, bool down, HWND root)
     QueueRaw(e);
 }
 
-void InjectKey(UINT virtualKey, bool down, bool alt) {
+void InjectKey(UINT virtualKey, bool down, bool alt, bool typesChar) {
     core::detail::RawInput e;
     e.kind = core::detail::RawInput::Key;
     e.key = virtualKey & 0xFF;
     e.down = down;
     e.alt = alt;
+    e.noChar = !typesChar;
     QueueRaw(e);
 }
 

@@ -30,7 +30,10 @@ void InjectMouseButton(POINT screenPt, MouseButton button, bool down, HWND root 
 // A second down within the double-click time and distance of the first, on a
 // window whose class has CS_DBLCLKS, becomes a double-click message.
 // alt: the key is pressed with Alt held (WM_SYSKEYDOWN / WM_SYSKEYUP).
-void InjectKey(UINT virtualKey, bool down, bool alt = false);
+// typesChar false: the backend delivers the key's character itself
+// (InjectChar, as the keyboard layout made it), so TranslateMessage makes
+// none from this key; the key message carries bit 25 of lParam.
+void InjectKey(UINT virtualKey, bool down, bool alt = false, bool typesChar = true);
 // A typed character: WM_CHAR to the focus window (or the active window).
 void InjectChar(unsigned int ch);
 // The mouse wheel turned by delta (120 a notch, positive away from the user)

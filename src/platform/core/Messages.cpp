@@ -278,7 +278,7 @@ BOOL TranslateMessage(const MSG* msg) {
     UINT m = msg->message;
     if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP)
         return FALSE;
-    if (m == WM_KEYUP || m == WM_SYSKEYUP)
+    if (m == WM_KEYUP || m == WM_SYSKEYUP || (DWORD(msg->lParam) & kKeyNoCharBit))
         return TRUE;
     auto lock = Locked();
     unsigned ch = CharForKey(UINT(msg->wParam), (Core().input.keys[VK_SHIFT] & 0x80) != 0,

@@ -1,5 +1,6 @@
 // Update regions, window contexts, and what the window side tells the
 // display about windows.
+#include "platform/core/Caret.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Internal.h"
 #include "platform/core/Window.h"
@@ -133,9 +134,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     bool erase = false;
     if (!platform::core::TakeUpdateRegion(hwnd, &bounds, &erase))
         return nullptr;
+    // The caret is taken off while the window paints under it.
+    CaretBeforePaint(hwnd);
     HDC hdc = platform::gdi::NewWindowContext(hwnd, &bounds);
-    if (!hdc)
+    if (!hdc) {
+        CaretAfterPaint(hwnd);
         return nullptr;
+    }
     ps->hdc = hdc;
     ps->rcPaint = bounds;
     ps->fErase = FALSE;
@@ -147,7 +152,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (!ps)
         return FALSE;
-    return platform::gdi::FreeWindowContext(hwnd, ps->hdc, true) ? TRUE : FALSE;
+    BOOL ok = platform::gdi::FreeWindowContext(hwnd, ps->hdc, true) ? TRUE : FALSE;
+    CaretAfterPaint(hwnd);
+    return ok;
 }
 
 namespace platform::core {

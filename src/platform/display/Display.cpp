@@ -638,3 +638,31 @@ void ClearRecordedMessageBoxes() {
 }
 
 } // namespace platform::display
+
+namespace platform::display {
+namespace {
+struct LocalClipboard {
+    std::mutex mutex;
+    bool hasText = false;
+    std::string text;
+};
+LocalClipboard& Local() {
+    static auto* clipboard = new LocalClipboard; // immortal: read until the process ends
+    return *clipboard;
+}
+} // namespace
+
+void Backend::SetClipboardText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(Local().mutex);
+    Local().text = text;
+    Local().hasText = true;
+}
+
+bool Backend::GetClipboardText(std::string* text) {
+    std::lock_guard<std::mutex> lock(Local().mutex);
+    if (text)
+        *text = Local().text;
+    return Local().hasText;
+}
+
+} // namespace platform::display

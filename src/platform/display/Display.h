@@ -270,6 +270,11 @@ public:
     // was posted, input was injected or the message clock was moved. Any
     // thread.
     virtual void Wake() {}
+    // The desktop's clipboard as UTF-8 text (user-interface thread). The
+    // default keeps it in the process, as the off-screen display does.
+    // GetClipboardText is false when the clipboard holds no text.
+    virtual void SetClipboardText(const std::string& text);
+    virtual bool GetClipboardText(std::string* text);
 };
 
 // The active backend; the off-screen one until another is installed.

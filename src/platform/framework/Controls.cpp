@@ -91,6 +91,63 @@ DWORD_PTR CComboBox::GetItemData(int nIndex) const {
 int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
     return int(Send(this, CB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData)));
 }
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
+    Send(this, EM_SETSEL, WPARAM(nStartChar), LPARAM(nEndChar));
+    if (!bNoScroll)
+        Send(this, EM_SCROLLCARET);
+}
+void CEdit::SetSel(DWORD dwSelection, BOOL bNoScroll) {
+    SetSel(int(short(LOWORD(dwSelection))), int(short(HIWORD(dwSelection))), bNoScroll);
+}
+void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
+    DWORD start = 0, end = 0;
+    Send(this, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    nStartChar = int(start);
+    nEndChar = int(end);
+}
+DWORD CEdit::GetSel() const {
+    return DWORD(Send(this, EM_GETSEL));
+}
+void CEdit::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
+    Send(this, EM_REPLACESEL, WPARAM(bCanUndo), TextParam(lpszNewText));
+}
+void CEdit::LimitText(int nChars) {
+    Send(this, EM_LIMITTEXT, WPARAM(nChars));
+}
+UINT CEdit::GetLimitText() const {
+    return UINT(Send(this, EM_GETLIMITTEXT));
+}
+BOOL CEdit::SetReadOnly(BOOL bReadOnly) {
+    return BOOL(Send(this, EM_SETREADONLY, WPARAM(bReadOnly)));
+}
+BOOL CEdit::GetModify() const {
+    return BOOL(Send(this, EM_GETMODIFY));
+}
+void CEdit::SetModify(BOOL bModified) {
+    Send(this, EM_SETMODIFY, WPARAM(bModified));
+}
+BOOL CEdit::CanUndo() const {
+    return BOOL(Send(this, EM_CANUNDO));
+}
+BOOL CEdit::Undo() {
+    return BOOL(Send(this, EM_UNDO));
+}
+void CEdit::EmptyUndoBuffer() {
+    Send(this, EM_EMPTYUNDOBUFFER);
+}
+void CEdit::Copy() {
+    Send(this, WM_COPY);
+}
+void CEdit::Cut() {
+    Send(this, WM_CUT);
+}
+void CEdit::Paste() {
+    Send(this, WM_PASTE);
+}
+void CEdit::Clear() {
+    Send(this, WM_CLEAR);
+}
+
 void CComboBox::ShowDropDown(BOOL bShowIt) {
     Send(this, CB_SHOWDROPDOWN, WPARAM(bShowIt));
 }

@@ -65,6 +65,29 @@ public:
     BOOL GetDroppedState() const;
 };
 
+// The single-line edit control. Offsets count characters.
+class CEdit : public CWnd {
+public:
+    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE); // EM_SETSEL
+    void SetSel(DWORD dwSelection,
+                BOOL bNoScroll = FALSE);               // start in the low word, end in the high
+    void GetSel(int& nStartChar, int& nEndChar) const; // EM_GETSEL
+    DWORD GetSel() const;
+    void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE); // EM_REPLACESEL
+    void LimitText(int nChars = 0);                                  // EM_LIMITTEXT
+    UINT GetLimitText() const;                                       // EM_GETLIMITTEXT
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE);                         // EM_SETREADONLY
+    BOOL GetModify() const;                                          // EM_GETMODIFY
+    void SetModify(BOOL bModified = TRUE);                           // EM_SETMODIFY
+    BOOL CanUndo() const;                                            // EM_CANUNDO
+    BOOL Undo();                                                     // EM_UNDO
+    void EmptyUndoBuffer();                                          // EM_EMPTYUNDOBUFFER
+    void Copy();                                                     // WM_COPY
+    void Cut();                                                      // WM_CUT
+    void Paste();                                                    // WM_PASTE
+    void Clear();                                                    // WM_CLEAR
+};
+
 // The trackbar.
 class CSliderCtrl : public CWnd {
 public:

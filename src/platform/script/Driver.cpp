@@ -2,6 +2,8 @@
 
 #include "platform/base/Workers.h"
 #include "platform/controls/Controls.h"
+#include "platform/core/Caret.h"
+#include "platform/core/Clipboard.h"
 #include "platform/core/Input.h"
 #include "platform/core/Internal.h"
 #include "platform/core/Window.h"
@@ -198,6 +200,12 @@ std::string DumpLine(HWND hwnd) {
         f["selection"] = std::to_string(SendMessage(hwnd, CB_GETCURSEL, 0, 0));
     } else if (IsClass(cls, TRACKBAR_CLASS)) {
         f["position"] = std::to_string(SendMessage(hwnd, TBM_GETPOS, 0, 0));
+    } else if (IsClass(cls, WC_EDIT)) {
+        DWORD start = 0, end = 0;
+        SendMessage(hwnd, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        f["sel"] = "[" + std::to_string(start) + ", " + std::to_string(end) + "]";
+        if (style & ES_READONLY)
+            f["readonly"] = b(true);
     }
     if (!child)
         f["iconic"] = b((style & WS_MINIMIZE) != 0);
@@ -490,7 +498,9 @@ std::string Driver::Shot(const std::string& win, int id, const std::string& file
     if (!hwnd)
         return error;
     // The window as the screen shows it, frame and caption included; a
-    // control's client area.
+    // control's client area. A caret shows in its visible phase, so that
+    // a shot does not depend on when it was taken.
+    RestartCaretBlink();
     display::Image image;
     bool captured =
         id == 0 ? display::CaptureWindow(hwnd, &image) : display::CaptureClient(hwnd, &image);
@@ -499,6 +509,19 @@ std::string Driver::Shot(const std::string& win, int id, const std::string& file
     std::string writeError;
     if (!display::WritePng(file, image, &writeError))
         return "cannot write '" + file + "': " + writeError;
+    return {};
+}
+
+std::string Driver::ClipboardSet(const std::string& text) {
+    SetClipboardText(text);
+    return {};
+}
+
+std::string Driver::ClipboardGet() {
+    std::string text;
+    ClipboardText(&text);
+    out_ << "{\"clipboard\": " << JsonString(text) << "}\n";
+    out_.flush();
     return {};
 }
 
@@ -531,6 +554,10 @@ std::string Driver::Execute(const Command& c) {
         return Dump(c.window);
     case Op::Shot:
         return Shot(c.window, c.id, c.text);
+    case Op::ClipboardSet:
+        return ClipboardSet(c.text);
+    case Op::ClipboardGet:
+        return ClipboardGet();
     case Op::Quit:
         return Quit();
     }

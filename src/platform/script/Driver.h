@@ -79,6 +79,10 @@ public:
     std::string Dump(const std::string& win);
     // The window (id 0) or a control's client area as a PNG file.
     std::string Shot(const std::string& win, int id, const std::string& file);
+    // The clipboard as another program would use it: sets its text, or
+    // prints {"clipboard": "TEXT"} (empty when it holds no text).
+    std::string ClipboardSet(const std::string& text);
+    std::string ClipboardGet();
     // Posts WM_QUIT with exit code 0.
     std::string Quit();
 

@@ -187,11 +187,11 @@ UINT KeyFromName(std::string_view name) {
     static const struct {
         const char* name;
         UINT vk;
-    } kNames[] = {{"tab", VK_TAB},        {"enter", VK_RETURN}, {"escape", VK_ESCAPE},
-                  {"space", VK_SPACE},    {"up", VK_UP},        {"down", VK_DOWN},
-                  {"left", VK_LEFT},      {"right", VK_RIGHT},  {"home", VK_HOME},
-                  {"end", VK_END},        {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT},
-                  {"backspace", VK_BACK}, {"delete", VK_DELETE}};
+    } kNames[] = {{"tab", VK_TAB},        {"enter", VK_RETURN},  {"escape", VK_ESCAPE},
+                  {"space", VK_SPACE},    {"up", VK_UP},         {"down", VK_DOWN},
+                  {"left", VK_LEFT},      {"right", VK_RIGHT},   {"home", VK_HOME},
+                  {"end", VK_END},        {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},
+                  {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"insert", VK_INSERT}};
     for (const auto& k : kNames)
         if (n == k.name)
             return k.vk;
@@ -233,6 +233,38 @@ std::optional<Command> ParseLine(std::string_view line, std::string* error) {
             return std::nullopt;
         }
         return c;
+    }
+
+    // `clipboard set` takes the rest of the line verbatim too.
+    if (Lower(line.substr(start, end - start)) == "clipboard") {
+        std::size_t at = end;
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        std::size_t wordEnd = at;
+        while (wordEnd < line.size() && !IsBlank(line[wordEnd]))
+            ++wordEnd;
+        std::string sub = Lower(line.substr(at, wordEnd - at));
+        Command c;
+        if (sub == "set") {
+            c.op = Op::ClipboardSet;
+            if (wordEnd < line.size())
+                c.text = std::string(line.substr(wordEnd + 1));
+            if (!ValidUtf8(c.text)) {
+                *error = "clipboard set: TEXT is not valid UTF-8";
+                return std::nullopt;
+            }
+            return c;
+        }
+        std::size_t rest = wordEnd;
+        while (rest < line.size() && IsBlank(line[rest]))
+            ++rest;
+        if (sub == "get" && (rest == line.size() || line[rest] == '#')) {
+            c.op = Op::ClipboardGet;
+            return c;
+        }
+        *error = sub == "get" ? "clipboard get: unexpected words after it"
+                              : "clipboard: expected 'set TEXT' or 'get'";
+        return std::nullopt;
     }
 
     std::vector<Word> words;

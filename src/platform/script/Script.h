@@ -11,13 +11,15 @@
 //   wait                                    until everything is idle
 //   dump [WIN]                              one JSON line per window
 //   shot WIN [ID] FILE.png                  a screenshot
+//   clipboard set TEXT                      the rest of the line onto the clipboard
+//   clipboard get                           prints {"clipboard": "..."}
 //   quit
 //
 // Words are separated by blanks; a word in double quotes may hold blanks
 // (\" and \\ stand for a quote and a backslash inside it). A word starting
 // with '#' outside quotes starts a comment that runs to the end of the line,
-// except in `type`, whose text is everything after the one blank that
-// follows the command. Blank lines are ignored; a trailing carriage return
+// except in `type` and `clipboard set`, whose text is everything after the
+// one blank that follows the command. Blank lines are ignored; a trailing carriage return
 // is dropped. Key names, modifiers and button words ignore case.
 #pragma once
 
@@ -30,7 +32,22 @@
 
 namespace platform::script {
 
-enum class Op { Depth, Click, Press, Move, Release, Drag, Key, Type, Wait, Dump, Shot, Quit };
+enum class Op {
+    Depth,
+    Click,
+    Press,
+    Move,
+    Release,
+    Drag,
+    Key,
+    Type,
+    Wait,
+    Dump,
+    Shot,
+    Quit,
+    ClipboardSet,
+    ClipboardGet,
+};
 enum class Button { Left, Right, Double }; // Double: only for click
 
 // A key with the modifiers held while it is pressed.
@@ -52,7 +69,7 @@ struct Command {
     int steps = 10;        // drag
     Button button = Button::Left;
     KeyChord key;     // key
-    std::string text; // type: the text (UTF-8); shot: the file
+    std::string text; // type, clipboard set: the text (UTF-8); shot: the file
     int depth = 0;    // depth
 };
 

@@ -164,6 +164,21 @@ public:
             wakePending_ = false;
     }
 
+    void SetClipboardText(const std::string& text) override {
+        if (OnUi())
+            SDL_SetClipboardText(text.c_str());
+    }
+    bool GetClipboardText(std::string* text) override {
+        if (!OnUi() || !SDL_HasClipboardText())
+            return false;
+        if (text) {
+            char* got = SDL_GetClipboardText();
+            *text = got ? got : "";
+            SDL_free(got);
+        }
+        return true;
+    }
+
     int Scale() const { return scale_; }
     SDL_Window* WindowOf(HWND hwnd) const {
         auto it = shown_.find(hwnd);
@@ -201,6 +216,7 @@ public:
 
 private:
     bool OnUi() const { return std::this_thread::get_id() == uiThread_; }
+    static unsigned FoldCase(unsigned ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; }
     void Defer(HWND hwnd) {
         {
             std::lock_guard lock(mu_);
@@ -247,6 +263,9 @@ private:
     std::unordered_map<Uint32, HWND> byId_;
     std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
     bool focusLost_ = false;
+    // The character a key pressed with Ctrl or Alt made itself (lower case),
+    // which SDL's text input may repeat; 0 for none.
+    unsigned keyEcho_ = 0;
     bool refocus_ = false;
     unsigned long nextOrder_ = 0;
     SDL_Window* moveWatch_ = nullptr; // the window manager may be moving it
@@ -699,15 +718,32 @@ void SdlBackend::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         UINT vk = VirtualKeyFor(e.key.keysym.sym);
-        if (vk)
-            InjectKey(vk, e.type == SDL_KEYDOWN,
-                      (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU);
+        if (!vk)
+            break;
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
+        bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        // A printable key pressed without Ctrl or Alt types through SDL's
+        // text input, which knows the keyboard layout (Caps Lock, shifted
+        // digits on AZERTY, dead keys): the key itself types nothing. With
+        // Ctrl or Alt the key makes its own character (Ctrl+A, a mnemonic),
+        // and the text input's copy of it, if any, is dropped.
+        bool printable = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+        unsigned ch = printable ? unsigned(vk) : 0;
+        bool viaText = printable && !ctrl && !alt && SDL_IsTextInputActive();
+        if (e.type == SDL_KEYDOWN)
+            keyEcho_ = printable && !viaText ? FoldCase(ch) : 0;
+        InjectKey(vk, e.type == SDL_KEYDOWN, alt, !viaText);
         break;
     }
     case SDL_TEXTINPUT:
-        for (unsigned ch : DecodeUtf8(e.text.text))
-            if (!CharComesFromKey(ch))
-                InjectChar(ch);
+        for (unsigned ch : DecodeUtf8(e.text.text)) {
+            if (keyEcho_ && FoldCase(ch) == keyEcho_) {
+                keyEcho_ = 0;
+                continue;
+            }
+            InjectChar(ch);
+        }
+        keyEcho_ = 0;
         break;
     case SDL_WINDOWEVENT:
         HandleWindowEvent(e.window);

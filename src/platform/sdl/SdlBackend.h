@@ -22,7 +22,9 @@
 //   8 bits through the system palette), scaled by an integer factor
 //   (nearest neighbour) and uploaded.
 // - Input: buttons, moves, the wheel, keys (mapped to virtual keys, with
-//   Alt as WM_SYSKEY*), typed characters that no key produces, focus
+//   Alt as WM_SYSKEY*), typed characters from SDL's text input (printable
+//   keys pressed without Ctrl or Alt type nothing themselves, so every
+//   character arrives once, as the keyboard layout made it), focus
 //   changes as activations; mouse coordinates are divided by the scale. While
 //   the platform's capture is set the mouse is captured (SDL_CaptureMouse).
 // - The arrow, wait and cross cursors are SDL's system cursors.
@@ -67,9 +69,9 @@ int ScaleForDpi(float dpi);
 // has none.
 UINT VirtualKeyFor(int sdlKeycode);
 
-// Whether typed character ch reaches the platform through a key (the
-// message translation makes WM_CHAR from the key); those are not injected a
-// second time from text input.
+// Whether typed character ch is one that the message translation makes
+// from a key of its own (letters, digits, space, Enter, Backspace, Tab,
+// Escape).
 bool CharComesFromKey(unsigned ch);
 
 } // namespace platform::sdl

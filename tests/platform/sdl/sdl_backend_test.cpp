@@ -185,6 +185,81 @@ TEST_F(SdlBackend, SdlInputEntersThePlatformScaledBack) {
     EXPECT_EQ(short(HIWORD(LastOf(child, WM_MOUSEWHEEL)->wParam)), -120);
 }
 
+// Every character typed arrives once, as the keyboard layout made it: a key
+// SDL reports with one key symbol may type another character (Caps Lock,
+// AZERTY's shifted digits, AltGr), and keys with Ctrl or Alt make their own.
+TEST_F(SdlBackend, TypedCharactersArriveOnceOnAnyLayout) {
+    HWND top = MakeTopLevel({100, 50, 300, 250});
+    HWND child = MakeChild(top, 1, {0, 0, 200, 200});
+    struct Press {
+        SDL_Keycode sym;
+        Uint16 mod;
+        const char* text;    // what SDL's text input sends after the key (null: nothing)
+        bool release = true; // false: held until the end of the case
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        std::vector<WPARAM> chars, sysChars;
+    };
+    const Case cases[] = {
+        {"a letter", {{SDLK_a, KMOD_NONE, "a"}}, {'a'}, {}},
+        {"caps lock", {{SDLK_a, KMOD_CAPS, "A"}}, {'A'}, {}},
+        {"shifted digit on AZERTY", {{SDLK_AMPERSAND, KMOD_LSHIFT, "1"}}, {'1'}, {}},
+        {"digit key typing a letter", {{SDLK_2, KMOD_NONE, "\xC3\xA9"}}, {0xE9}, {}},
+        {"space", {{SDLK_SPACE, KMOD_NONE, " "}}, {' '}, {}},
+        {"AltGr character", {{SDLK_AMPERSAND, KMOD_NONE, "@"}}, {'@'}, {}},
+        {"Ctrl+letter",
+         {{SDLK_LCTRL, KMOD_LCTRL, nullptr, false}, {SDLK_c, KMOD_LCTRL, nullptr}},
+         {3},
+         {}},
+        {"Alt+letter", {{SDLK_x, KMOD_LALT, "x"}}, {}, {'x'}},
+        {"enter and backspace",
+         {{SDLK_RETURN, KMOD_NONE, nullptr}, {SDLK_BACKSPACE, KMOD_NONE, nullptr}},
+         {'\r', '\b'},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(child);
+        Settle();
+        ClearLog();
+        for (const Press& p : c.presses) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = p.sym;
+            e.key.keysym.mod = p.mod;
+            Push(e);
+            if (p.text) {
+                SDL_Event t{};
+                t.type = SDL_TEXTINPUT;
+                std::strcpy(t.text.text, p.text);
+                Push(t);
+            }
+            e.type = SDL_KEYUP;
+            if (p.release)
+                Push(e);
+        }
+        for (const Press& p : c.presses)
+            if (!p.release) {
+                SDL_Event e{};
+                e.type = SDL_KEYUP;
+                e.key.keysym.sym = p.sym;
+                Push(e);
+            }
+        Settle();
+        std::vector<WPARAM> chars, sysChars;
+        for (const Received& r : Log()) {
+            if (r.msg == WM_CHAR)
+                chars.push_back(r.wParam);
+            else if (r.msg == WM_SYSCHAR)
+                sysChars.push_back(r.wParam);
+        }
+        EXPECT_EQ(chars, c.chars);
+        EXPECT_EQ(sysChars, c.sysChars);
+    }
+}
+
 TEST_F(SdlBackend, TheWindowManagersMovesAndCommandsReachThePlatform) {
     HWND top = MakeTopLevel({10, 10, 110, 90}, kCaptioned | WS_MINIMIZEBOX);
     Settle();
