@@ -824,7 +824,11 @@ int SdlBackend::ShowMessageBox(HWND owner, const std::string& text, const std::s
             (platform::IsThreadBlocked(uiThread_) || std::chrono::steady_clock::now() >= giveUp)) {
             requests_.erase(std::find(requests_.begin(), requests_.end(), &r));
             lock.unlock();
-            return ShowBoxNow(r, false);
+            int answer = ShowBoxNow(r, false);
+            // SDL keeps per-thread state (its error text) for this thread,
+            // which it did not start and so would never free.
+            SDL_TLSCleanup();
+            return answer;
         }
         answered_.wait_for(lock, std::chrono::milliseconds(50));
     }
