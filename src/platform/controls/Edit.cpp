@@ -1,5 +1,6 @@
 #include "platform/controls/Edit.h"
 
+#include "platform/base/Utf8.h"
 #include "platform/controls/ClassicPainter.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/WindowState.h"
@@ -26,59 +27,15 @@ enum : UINT_PTR { kSelectAll = 0x00B1 }; // the context menu's Select All (EM_SE
 
 // --- UTF-8 ---------------------------------------------------------------------
 
+// A C string as code points; null reads as empty.
 std::u32string Decode(const char* s) {
-    std::u32string out;
-    if (!s)
-        return out;
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-        unsigned c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if ((c >= 0x80 && more == 0) || c >= 0xF8) {
-            out.push_back(0xFFFD);
-            continue;
-        }
-        unsigned cp = more ? c & (0x3Fu >> more) : c;
-        bool bad = false;
-        for (int i = 0; i < more; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                bad = true;
-                break;
-            }
-            cp = cp << 6 | (*p++ & 0x3F);
-        }
-        if (bad || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-            cp = 0xFFFD;
-        out.push_back(char32_t(cp));
-    }
-    return out;
-}
-
-void Append(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | cp >> 6));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | cp >> 12));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | cp >> 18));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
+    return s ? utf8::Decode(s) : std::u32string();
 }
 
 std::string Encode(const std::u32string& s, std::size_t from = 0,
                    std::size_t to = std::u32string::npos) {
-    std::string out;
     to = std::min(to, s.size());
-    for (std::size_t i = from; i < to; ++i)
-        Append(out, s[i]);
-    return out;
+    return from < to ? utf8::Encode(std::u32string_view(s).substr(from, to - from)) : std::string();
 }
 
 bool IsBlank(char32_t c) {
@@ -236,7 +193,7 @@ std::vector<int> EditState::Advances(const std::u32string& s) const {
     std::string one;
     for (std::size_t i = 0; i < s.size(); ++i) {
         one.clear();
-        Append(one, s[i]);
+        utf8::Append(one, s[i]);
         SIZE sz;
         if (GetTextExtentPoint32(hdc, one.data(), int(one.size()), &sz))
             out[i] = sz.cx;
@@ -488,7 +445,7 @@ LRESULT EditState::OnGetText(int size, char* buffer) const {
     std::string utf8;
     for (char32_t c : text) {
         std::string one;
-        Append(one, c);
+        utf8::Append(one, c);
         if (utf8.size() + one.size() > std::size_t(size - 1))
             break; // never half a character
         utf8 += one;

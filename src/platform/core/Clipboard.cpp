@@ -1,5 +1,6 @@
 #include "platform/core/Clipboard.h"
 
+#include "platform/base/Utf8.h"
 #include "platform/core/CoreState.h"
 #include "platform/core/Window.h"
 #include "platform/display/Display.h"
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+namespace utf8 = platform::utf8;
 
 // --- Global memory ------------------------------------------------------------
 
@@ -52,25 +55,8 @@ Block* Find(HGLOBAL mem) {
 std::u16string Utf8ToUtf16(const std::string& s) {
     std::u16string out;
     for (std::size_t i = 0; i < s.size();) {
-        unsigned c = static_cast<unsigned char>(s[i]);
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        unsigned cp = more ? c & (0x3Fu >> more) : c;
-        bool bad = (c >= 0x80 && more == 0) || c >= 0xF8 || (more && i + more >= s.size());
-        for (int k = 1; !bad && k <= more; ++k) {
-            unsigned d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                bad = true;
-            else
-                cp = cp << 6 | (d & 0x3F);
-        }
-        if (bad) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        i += std::size_t(more) + 1;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-            cp = 0xFFFD;
+        char32_t cp;
+        i += utf8::DecodeOne(s.data() + i, s.size() - i, &cp);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(char16_t(0xD800 + (cp >> 10)));
@@ -80,24 +66,6 @@ std::u16string Utf8ToUtf16(const std::string& s) {
         }
     }
     return out;
-}
-
-void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | cp >> 6));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | cp >> 12));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | cp >> 18));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
 }
 
 std::string Utf16ToUtf8(const char16_t* s, std::size_t n) {
@@ -110,7 +78,7 @@ std::string Utf16ToUtf8(const char16_t* s, std::size_t n) {
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
         }
-        AppendUtf8(out, c);
+        utf8::Append(out, c);
     }
     return out;
 }

@@ -39,7 +39,9 @@ INT_PTR Proc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 int main(int argc, char** argv) {
     g_initial = argc > 1 ? argv[1] : "";
     std::string error;
-    if (!platform::sdl::InstallSdlBackend(platform::sdl::Options{1}, &error)) {
+    platform::sdl::Options options;
+    options.scale = 1;
+    if (!platform::sdl::InstallSdlBackend(options, &error)) {
         std::fprintf(stderr, "edit_window: %s\n", error.c_str());
         return 1;
     }
