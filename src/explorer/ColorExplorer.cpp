@@ -90,14 +90,15 @@ void CColorExplorer::Moved(bool strip) {
     DibPixel pixel = 0;
     ModelToRgb(t, &pixel, m_model);
     m_color = SwapRedBlue(pixel);
+    NoteGamut(t);
     m_swatch.ColorChanged();
     // The moved control's neighbour holds the moved channels fixed.
     if (strip)
         StartRenderJob(RenderKind::Plane, m_model, m_channels, m_plane.m_size.cx, m_plane.m_size.cy,
-                       t, m_owner);
+                       t, m_owner, m_markGamut);
     else
         StartRenderJob(RenderKind::Strip, m_model, m_channels, m_strip.m_size.cx, m_strip.m_size.cy,
-                       t, m_owner);
+                       t, m_owner, m_markGamut);
     PostColor(new ChannelTriple(t));
 }
 
@@ -127,6 +128,7 @@ void CColorExplorer::Recompute(ColorModel model, ChannelAssignment channels) {
     }
     PositionsFromTriple(*t, channels, sameModel);
     m_channels = channels;
+    NoteGamut(*t);
     RenderBoth(t);
 }
 
@@ -137,6 +139,7 @@ bool CColorExplorer::SetColor(PackedColor color) {
     auto* t = new ChannelTriple;
     RgbToModel(color, t, m_model, false);
     PositionsFromTriple(*t, m_channels);
+    NoteGamut(*t);
     m_swatch.ColorChanged();
     RenderBoth(t);
     return true;
@@ -149,6 +152,7 @@ bool CColorExplorer::SetTriple(const ChannelTriple& triple) {
     ModelToRgb(triple, &pixel, m_model);
     m_color = SwapRedBlue(pixel);
     PositionsFromTriple(triple, m_channels, true);
+    NoteGamut(triple);
     m_swatch.ColorChanged();
     RenderBoth(new ChannelTriple(triple));
     return true;
@@ -165,6 +169,13 @@ void CColorExplorer::RenderBoth(ChannelTriple* t) {
     job.color = m_color;
     job.result = nullptr;
     job.target = nullptr;
+    job.markGamut = m_markGamut;
+    // A perceptual model's images hold the values themselves: those of a
+    // colour outside the gamut are not its clamped colour's.
+    if (IsPerceptualModel(m_model)) {
+        job.color = kNoColor;
+        job.triple = *t;
+    }
 
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     HBITMAP oldStrip = m_strip.m_bitmap;
@@ -197,4 +208,25 @@ bool CColorExplorer::SetStripBitmap(HBITMAP bitmap, std::optional<int> generatio
 
 bool CColorExplorer::SetPlaneBitmap(HBITMAP bitmap, std::optional<int> generation) {
     return Install(m_plane, m_plane.m_bitmap, m_planeGeneration, bitmap, generation);
+}
+
+bool CColorExplorer::MarksGamut() const {
+    return IsPerceptualModel(m_model) || (m_markGamut && m_model >= 0 && m_model < kModelCount);
+}
+
+void CColorExplorer::NoteGamut(const ChannelTriple& t) {
+    const bool outside = MarksGamut() && !ModelInGamut(t, m_model);
+    if (outside == m_outOfGamut)
+        return;
+    m_outOfGamut = outside;
+    if (m_swatch.GetSafeHwnd())
+        m_swatch.Invalidate(FALSE);
+}
+
+void CColorExplorer::SetGamutMarking(bool on) {
+    if (on == m_markGamut)
+        return;
+    m_markGamut = on;
+    if (m_model >= 0 && m_model < kModelCount && ValidAssignment(m_channels))
+        Recompute(m_model, m_channels);
 }

@@ -30,12 +30,18 @@ public:
     // an older generation is refused.
     std::optional<int> m_stripGeneration;
     std::optional<int> m_planeGeneration;
+    // The device models' images mark the RGB gamut (the perceptual models'
+    // always do).
+    bool m_markGamut = false;
+    // The current values lie outside the gamut while it is marked: the
+    // swatch shows its warning mark.
+    bool m_outOfGamut = false;
 
     void SetOwner(HWND owner) { m_owner = owner; }
 
     // The model or channel assignment changed (or the display depth): keeps
     // m_color, re-places pointer and marker, renders both images at once and
-    // posts UM_COLORCHANGED. A model outside 0..9 or an assignment that is
+    // posts UM_COLORCHANGED. A model outside 0..13 or an assignment that is
     // not three different channels 0..2 changes nothing.
     void Recompute(ColorModel model, ChannelAssignment channels);
     // Makes color current in the current model as a change of model does:
@@ -62,6 +68,12 @@ public:
     bool SetStripBitmap(HBITMAP bitmap, std::optional<int> generation = std::nullopt);
     bool SetPlaneBitmap(HBITMAP bitmap, std::optional<int> generation = std::nullopt);
 
+    // Turns the device models' gamut marking on or off; a change re-renders
+    // both images (as Recompute does) once a model is current.
+    void SetGamutMarking(bool on);
+    // Whether the current model's images mark the gamut.
+    bool MarksGamut() const;
+
     // The channel values of the current positions. An image side under two
     // pixels gives its channel the value 0.
     ChannelTriple TripleFromPositions() const;
@@ -78,4 +90,7 @@ private:
     void RenderBoth(ChannelTriple* t);
     void Moved(bool strip);
     void PostColor(ChannelTriple* triple);
+    // Notes whether t, now current, lies outside the marked gamut, and
+    // repaints the swatch when that changed.
+    void NoteGamut(const ChannelTriple& t);
 };

@@ -1,5 +1,7 @@
 // The colour swatch: a sunken field filled with the explorer's colour, flat
-// at 24 bits and more, as the display's ordered dither below.
+// at 24 bits and more, as the display's ordered dither below; a small
+// warning mark in its corner while the explorer's values lie outside the
+// marked gamut.
 #pragma once
 
 #include "platform/framework/Afx.h"

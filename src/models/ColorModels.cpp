@@ -63,11 +63,36 @@ const ModelDescriptor g_modelTable[kModelCount] = {
      {1, 0, 0}, {2, 2, 1},
      {1.7320508075688772, 0.8660254037844386, -4.0, 1.0}, {0.0, 0.0, 0.0, 0.0},
      true},
+    // 10 Lab: L 0..100, a and b -128..127
+    {{"L -  &Lightness", "&a - Green/Red", "&b -  Blue/Yellow", ""},
+     {"Lightness", "Green-Red", "Blue-Yellow"},
+     {2, 0, 0}, {1, 2, 1},
+     {100.0, 255.0, 255.0, 1.0}, {0.0, -128.0, -128.0, 0.0},
+     false},
+    // 11 LCh: L 0..100, C 0..150, h a full turn
+    {{"L -  &Lightness", "C - &Chroma", "h -  &Hue", ""},
+     {"Lightness", "Chroma", "Hue"},
+     {1, 0, 0}, {2, 2, 1},
+     {100.0, 150.0, -4.0, 1.0}, {0.0, 0.0, 0.0, 0.0},
+     true},
+    // 12 OKLab: L 0..1, a and b -0.4..0.4
+    {{"L -  &Lightness", "&a - Green/Red", "&b -  Blue/Yellow", ""},
+     {"Lightness", "Green-Red", "Blue-Yellow"},
+     {2, 0, 0}, {1, 2, 1},
+     {1.0, 0.8, 0.8, 1.0}, {0.0, -0.4, -0.4, 0.0},
+     false},
+    // 13 OKLCH: L 0..1, C 0..0.4, h a full turn
+    {{"L -  &Lightness", "C - &Chroma", "h -  &Hue", ""},
+     {"Lightness", "Chroma", "Hue"},
+     {1, 0, 0}, {2, 2, 1},
+     {1.0, 0.4, -4.0, 1.0}, {0.0, 0.0, 0.0, 0.0},
+     true},
 };
 // clang-format on
 
 const char* const g_modelTabText[kModelCount] = {
     "RGB", "CMY", "CMYK", "HSI", "HLS", "YUV", "YCbCr", "YIQ", "RTP", "HRT",
+    "Lab", "LCh", "OKLab", "OKLCH",
 };
 
 ChannelAssignment AssignmentFor(ColorModel m, int s) {

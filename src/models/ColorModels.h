@@ -1,5 +1,7 @@
-// The ten colour models: shared types, the model catalogue and the two
-// conversions between a model's normalised channel coordinates and RGB.
+// The colour models: shared types, the model catalogue and the two
+// conversions between a model's normalised channel coordinates and RGB. The
+// first ten are transforms of device RGB; the last four are the perceptual
+// models CIELAB, CIE LCh, OKLab and OKLCH on sRGB.
 //
 // Pure data and pure functions: no state, no allocation, callable from any
 // thread at the same time.
@@ -10,7 +12,7 @@
 // The names live in the global namespace, like the rest of the program's
 // Windows-style code.
 
-// Model identifier 0..9, equal to the tab index.
+// Model identifier 0..13, equal to the tab index.
 using ColorModel = int;
 enum : ColorModel {
     kModelRgb = 0,
@@ -23,8 +25,19 @@ enum : ColorModel {
     kModelYiq = 7,
     kModelRtp = 8,
     kModelHrt = 9,
+    kModelLab = 10,
+    kModelLch = 11,
+    kModelOklab = 12,
+    kModelOklch = 13,
 };
-inline constexpr int kModelCount = 10;
+inline constexpr int kModelCount = 14;
+// Models 0..9 transform device RGB; kModelLab and after are perceptual.
+inline constexpr int kDeviceModelCount = 10;
+
+// Whether m is one of the four perceptual models (Lab, LCh, OKLab, OKLCH).
+constexpr bool IsPerceptualModel(ColorModel m) {
+    return m >= kModelLab && m < kModelCount;
+}
 
 // Normalised coordinates (each 0..1) of one colour, in the model's own
 // channel order.
@@ -73,15 +86,28 @@ extern const ModelDescriptor g_modelTable[kModelCount];
 extern const char* const g_modelTabText[kModelCount];
 
 // Builds the channel assignment for strip channel s of model m: strip s and
-// the plane axes the catalogue gives for it. A model outside 0..9 or a
+// the plane axes the catalogue gives for it. A model outside 0..13 or a
 // channel outside 0..2 gives the default assignment (strip 0, horizontal 2,
 // vertical 1).
 ChannelAssignment AssignmentFor(ColorModel m, int s);
 
-// Converts a model triple to a DibPixel. A model outside 0..9 (or a null
-// out) leaves *out unchanged. Each component is scaled by 255, truncated
-// toward zero and clamped to 0..255.
+// Converts a model triple to a DibPixel. A model outside 0..13 (or a null
+// out) leaves *out unchanged. For the ten device models each component is
+// scaled by 255, truncated toward zero and clamped to 0..255; the perceptual
+// models clamp each linear sRGB channel to 0..1 and round to the nearest
+// byte, so that byte -> model -> byte gives every colour back.
 void ModelToRgb(const ChannelTriple& t, DibPixel* out, ColorModel m);
+
+// The RGB of a model triple before any clamping: for the ten device models
+// their R, G, B on the scale 0..1, for the perceptual ones linear sRGB. A
+// model outside 0..13 gives zeros.
+struct UnclampedRgb {
+    double r = 0.0, g = 0.0, b = 0.0;
+};
+UnclampedRgb ModelToUnclampedRgb(const ChannelTriple& t, ColorModel m);
+// Whether a triple lies inside the RGB gamut: every channel of its
+// unclamped RGB within 0..1, give or take round-off (1e-9). NaN never does.
+bool ModelInGamut(const ChannelTriple& t, ColorModel m);
 
 // The per-model conversions that have names of their own, for HSI and HLS.
 // Channels are expected in 0..1; HexconeToRgb takes a hue outside it round
@@ -93,7 +119,7 @@ double HlsComponent(double m1, double m2, double x);
 
 // Converts a colour to the model's normalised values (each clamped to 0..1).
 // Writes out[0..2], and out[3] (black) only for CMYK with withBlack. A model
-// outside 0..9 (or a null out) writes nothing. Bits 24..31 of color are
+// outside 0..13 (or a null out) writes nothing. Bits 24..31 of color are
 // ignored.
 //
 // HRT's theta lies in 0..1 without 1 itself: every grey (black included) gets

@@ -1,11 +1,15 @@
-// Model coordinates to a 32-bit pixel. Every model computes R, G, B on the
-// scale 0..1 and ends in Finish, which truncates toward zero and clamps.
+// Model coordinates to a 32-bit pixel. Every device model computes R, G, B on
+// the scale 0..1 (kept unclamped for the gamut check) and ends in Finish,
+// which truncates toward zero and clamps. The perceptual models go through
+// linear sRGB and round to the nearest byte.
 // The constants are the stored doubles the models are defined with, and the
 // operations run in the written order (the build forbids contraction).
 #include <cmath>
 #include <cstdint>
 
 #include "models/ColorModels.h"
+#include "models/Perceptual.h"
+#include "models/PerceptualModels.h"
 
 namespace {
 
@@ -48,48 +52,48 @@ DibPixel Finish(double r, double g, double b) {
     return (red << 16) | (green << 8) | blue;
 }
 
-DibPixel RgbToPixel(double c0, double c1, double c2) {
-    return Finish(c0, c1, c2);
+DibPixel Finish(const UnclampedRgb& c) {
+    return Finish(c.r, c.g, c.b);
 }
 
-DibPixel CmyToRgb(double c0, double c1, double c2) {
-    return Finish(1.0 - c0, 1.0 - c1, 1.0 - c2);
+UnclampedRgb CmyToRgb(double c0, double c1, double c2) {
+    return {1.0 - c0, 1.0 - c1, 1.0 - c2};
 }
 
-DibPixel YuvToRgb(double c0, double c1, double c2) {
+UnclampedRgb YuvToRgb(double c0, double c1, double c2) {
     const double y = c0;
     const double u = c1 * 0.872 - 0.436;
     const double v = c2 * 1.23 - 0.615;
-    return Finish(y + 1.14 * v, y - 0.396 * u - 0.581 * v, y + 2.029 * u);
+    return {y + 1.14 * v, y - 0.396 * u - 0.581 * v, y + 2.029 * u};
 }
 
-DibPixel YcbcrToRgb(double c0, double c1, double c2) {
+UnclampedRgb YcbcrToRgb(double c0, double c1, double c2) {
     const double y = c0;
     const double cb = c1 - 0.5;
     const double cr = c2 - 0.5;
-    return Finish(y + 1.4022 * cr, y - 0.3456 * cb - 0.7145 * cr, y + 1.771 * cb);
+    return {y + 1.4022 * cr, y - 0.3456 * cb - 0.7145 * cr, y + 1.771 * cb};
 }
 
-DibPixel YiqToRgb(double c0, double c1, double c2) {
+UnclampedRgb YiqToRgb(double c0, double c1, double c2) {
     const double y = c0;
     const double i = c1 * 1.192 - 0.596;
     const double q = c2 * 1.046 - 0.523;
-    return Finish(y + 0.956 * i + 0.621 * q, y - 0.272 * i - 0.647 * q, y - 1.105 * i + 1.702 * q);
+    return {y + 0.956 * i + 0.621 * q, y - 0.272 * i - 0.647 * q, y - 1.105 * i + 1.702 * q};
 }
 
 // Spherical coordinates in the RGB cube: theta turns from the red axis
 // towards blue, phi rises from the red-blue plane towards green.
-DibPixel RtpToRgb(double c0, double c1, double c2) {
+UnclampedRgb RtpToRgb(double c0, double c1, double c2) {
     const double rho = c0 * kSqrt3;
     const double theta = c1 * kHalfPi;
     const double phi = c2 * kHalfPi;
-    return Finish(rho * std::cos(theta) * std::cos(phi), rho * std::sin(phi),
-                  rho * std::sin(theta) * std::cos(phi));
+    return {rho * std::cos(theta) * std::cos(phi), rho * std::sin(phi),
+            rho * std::sin(theta) * std::cos(phi)};
 }
 
 // Cylindrical coordinates about the grey diagonal; theta 0 points at red,
 // 1/3 at green, 2/3 at blue.
-DibPixel HrtToRgb(double c0, double c1, double c2) {
+UnclampedRgb HrtToRgb(double c0, double c1, double c2) {
     const double h = c0 * kSqrt3;
     const double r = c1 * kHalfSqrt3;
     const double theta = c2 * kTwoPi;
@@ -100,17 +104,15 @@ DibPixel HrtToRgb(double c0, double c1, double c2) {
     const double s = r * std::sin(a);
     const double c = r * std::cos(a);
     const double e = s * kInvSqrt3 + h * kSqrtTwoThirds;
-    return Finish((e - c) * kInvSqrt2, h * kInvSqrt3 - s * kSqrtTwoThirds, (e + c) * kInvSqrt2);
+    return {(e - c) * kInvSqrt2, h * kInvSqrt3 - s * kSqrtTwoThirds, (e + c) * kInvSqrt2};
 }
 
-} // namespace
-
-DibPixel HexconeToRgb(double c0, double c1, double c2) {
+UnclampedRgb HexconeRgb(double c0, double c1, double c2) {
     double h = c0 * 360.0;
     const double s = c1;
     const double v = c2;
     if (s == 0.0) {
-        return Finish(v, v, v);
+        return {v, v, v};
     }
     if (h >= 360.0) {
         h = h - 360.0;
@@ -133,18 +135,24 @@ DibPixel HexconeToRgb(double c0, double c1, double c2) {
     const double t = v * (1.0 - s * (1.0 - f));
     switch (i) {
     case 0:
-        return Finish(v, t, p);
+        return {v, t, p};
     case 1:
-        return Finish(q, v, p);
+        return {q, v, p};
     case 2:
-        return Finish(p, v, t);
+        return {p, v, t};
     case 3:
-        return Finish(p, q, v);
+        return {p, q, v};
     case 4:
-        return Finish(t, p, v);
+        return {t, p, v};
     default:
-        return Finish(v, p, q);
+        return {v, p, q};
     }
+}
+
+} // namespace
+
+DibPixel HexconeToRgb(double c0, double c1, double c2) {
+    return Finish(HexconeRgb(c0, c1, c2));
 }
 
 double HlsComponent(double m1, double m2, double x) {
@@ -165,56 +173,94 @@ double HlsComponent(double m1, double m2, double x) {
     return m1;
 }
 
-DibPixel HlsToRgb(double c0, double c1, double c2) {
+namespace {
+
+UnclampedRgb HlsRgb(double c0, double c1, double c2) {
     const double h = c0 * 360.0;
     const double l = c1;
     const double s = c2;
     const double m2 = (l <= 0.5) ? (1.0 + s) * l : (s - l * s) + l;
     const double m1 = 2.0 * l - m2;
     if (s == 0.0) {
-        return Finish(l, l, l);
+        return {l, l, l};
     }
-    return Finish(HlsComponent(m1, m2, h + 120.0), HlsComponent(m1, m2, h),
-                  HlsComponent(m1, m2, h - 120.0));
+    return {HlsComponent(m1, m2, h + 120.0), HlsComponent(m1, m2, h),
+            HlsComponent(m1, m2, h - 120.0)};
+}
+
+// The unclamped RGB of a device model; false for any other model.
+bool DeviceRgb(const ChannelTriple& t, ColorModel m, UnclampedRgb* out) {
+    const double c0 = t[0];
+    const double c1 = t[1];
+    const double c2 = t[2];
+    switch (m) {
+    case kModelRgb:
+        *out = {c0, c1, c2};
+        return true;
+    case kModelCmy:
+    case kModelCmyk:
+        *out = CmyToRgb(c0, c1, c2);
+        return true;
+    case kModelHsi:
+        *out = HexconeRgb(c0, c1, c2);
+        return true;
+    case kModelHls:
+        *out = HlsRgb(c0, c1, c2);
+        return true;
+    case kModelYuv:
+        *out = YuvToRgb(c0, c1, c2);
+        return true;
+    case kModelYcbcr:
+        *out = YcbcrToRgb(c0, c1, c2);
+        return true;
+    case kModelYiq:
+        *out = YiqToRgb(c0, c1, c2);
+        return true;
+    case kModelRtp:
+        *out = RtpToRgb(c0, c1, c2);
+        return true;
+    case kModelHrt:
+        *out = HrtToRgb(c0, c1, c2);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+DibPixel HlsToRgb(double c0, double c1, double c2) {
+    return Finish(HlsRgb(c0, c1, c2));
 }
 
 void ModelToRgb(const ChannelTriple& t, DibPixel* out, ColorModel m) {
     if (out == nullptr) {
         return;
     }
-    const double c0 = t[0];
-    const double c1 = t[1];
-    const double c2 = t[2];
-    switch (m) {
-    case kModelRgb:
-        *out = RgbToPixel(c0, c1, c2);
-        break;
-    case kModelCmy:
-    case kModelCmyk:
-        *out = CmyToRgb(c0, c1, c2);
-        break;
-    case kModelHsi:
-        *out = HexconeToRgb(c0, c1, c2);
-        break;
-    case kModelHls:
-        *out = HlsToRgb(c0, c1, c2);
-        break;
-    case kModelYuv:
-        *out = YuvToRgb(c0, c1, c2);
-        break;
-    case kModelYcbcr:
-        *out = YcbcrToRgb(c0, c1, c2);
-        break;
-    case kModelYiq:
-        *out = YiqToRgb(c0, c1, c2);
-        break;
-    case kModelRtp:
-        *out = RtpToRgb(c0, c1, c2);
-        break;
-    case kModelHrt:
-        *out = HrtToRgb(c0, c1, c2);
-        break;
-    default:
-        break; // unknown model: the pixel stays as it was
+    if (IsPerceptualModel(m)) {
+        const PerceptualValues v = PerceptualFromTriple(m, t);
+        *out = SwapRedBlue(PerceptualToColor(PerceptualModelOf(m), v));
+        return;
     }
+    UnclampedRgb c;
+    if (DeviceRgb(t, m, &c)) {
+        *out = Finish(c);
+    }
+    // unknown model: the pixel stays as it was
+}
+
+UnclampedRgb ModelToUnclampedRgb(const ChannelTriple& t, ColorModel m) {
+    if (IsPerceptualModel(m)) {
+        const LinearRgb c =
+            PerceptualToLinear(PerceptualModelOf(m), PerceptualFromTriple(m, t));
+        return {c.r, c.g, c.b};
+    }
+    UnclampedRgb c;
+    DeviceRgb(t, m, &c);
+    return c;
+}
+
+bool ModelInGamut(const ChannelTriple& t, ColorModel m) {
+    const UnclampedRgb c = ModelToUnclampedRgb(t, m);
+    return InSrgbGamut({c.r, c.g, c.b});
 }

@@ -1,4 +1,5 @@
 // A colour to a model's normalised coordinates: the inverse of ModelToRgb.
+// The perceptual models take their values from Perceptual.h.
 // Bytes are normalised by multiplying with the stored 1/255, each model
 // rescales with the inverses of its forward constants, and every value
 // written is clamped to 0..1.
@@ -6,6 +7,7 @@
 #include <cstdint>
 
 #include "models/ColorModels.h"
+#include "models/PerceptualModels.h"
 
 namespace {
 
@@ -57,6 +59,15 @@ double HueTurn(double r, double g, double b, double max, double d) {
 // Writes the model's values into v and returns how many it wrote: 4 for CMYK
 // with black, 0 for an unknown model, 3 otherwise.
 int Convert(PackedColor color, ColorModel m, bool withBlack, double v[4]) {
+    if (IsPerceptualModel(m)) {
+        // The model's values over its fixed ranges, which hold every colour.
+        const ChannelTriple t =
+            TripleFromPerceptual(m, PerceptualFromColor(PerceptualModelOf(m), color & 0xFFFFFFu));
+        for (int i = 0; i < 3; ++i) {
+            v[i] = t[i];
+        }
+        return 3;
+    }
     const std::int32_t ri = static_cast<std::int32_t>(color & 0xFFu);
     const std::int32_t gi = static_cast<std::int32_t>((color >> 8) & 0xFFu);
     const std::int32_t bi = static_cast<std::int32_t>((color >> 16) & 0xFFu);

@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "render/DeviceBitmap.h"
 #include "render/FillKernels.h"
+#include "render/GamutFill.h"
 #include "render/LineFill.h"
 #include "render/Messages.h"
 
@@ -270,6 +271,36 @@ struct JobStart {
     bool valid = false;
 };
 
+// The gamut flags of a plane image, then its marking. False when the job
+// went stale or the flags' memory could not be had.
+bool MarkPlaneImage(const RenderJob& job, DibPixel* image, bool topDown,
+                    const render_detail::FillCheck& check) {
+    const std::size_t count = std::size_t(job.width) * std::size_t(job.height);
+    std::unique_ptr<std::uint8_t[]> outside(new (std::nothrow) std::uint8_t[count]);
+    if (!outside || !render_detail::ExactPlane(job, nullptr, topDown, outside.get(), check))
+        return false;
+    render_detail::MarkGamut(image, job.width, job.height, topDown, outside.get(), false);
+    return true;
+}
+
+// The plane of a perceptual model: every pixel converted on its own, the
+// gamut marked, then the device conversion and hand-off.
+void ExactMarkedPlane(RenderJob& job, int generation) {
+    if (!StillCurrent(job, generation, RenderCheckpoint::A))
+        return;
+    const bool topDown = platform::gdi::BitmapsTakeOverImages();
+    const std::size_t count = std::size_t(job.width) * std::size_t(job.height);
+    OwnedPixels image;
+    std::unique_ptr<std::uint8_t[]> outside(new (std::nothrow) std::uint8_t[count]);
+    if (!outside || !image.Resize(count))
+        return;
+    if (!render_detail::ExactPlane(job, image.data(), topDown, outside.get(),
+                                   CheckFor(job, generation)))
+        return;
+    render_detail::MarkGamut(image.data(), job.width, job.height, topDown, outside.get(), false);
+    ConvertAndHandOff(job, generation, std::move(image), topDown, UM_PLANEREADY);
+}
+
 } // namespace
 
 void SetRenderCheckpointHook(RenderCheckpointHook hook) {
@@ -286,9 +317,12 @@ UINT RunStripJob(void* param) {
     DibPixel samples[kSamplesPerAxis];
     if (!StillCurrent(*job, generation, RenderCheckpoint::A))
         return 0;
-    if (job->color == kNoColor)
+    // The perceptual models' strips are exact per row, without samples (and
+    // leave the job's triple as it is for a plane job after them).
+    const bool exact = IsPerceptualModel(job->model);
+    if (!exact && job->color == kNoColor)
         SampleStrip(samples, job->model, job->channels.strip, job->triple);
-    else
+    else if (!exact)
         SampleStripFromColor(samples, job->model, job->channels.strip, job->color);
     if (!StillCurrent(*job, generation, RenderCheckpoint::A))
         return 0;
@@ -305,18 +339,35 @@ UINT RunStripJob(void* param) {
         return 0;
     const render_detail::FillKernels& fill = render_detail::ActiveFillKernels();
     const render_detail::LinePlan plan(height);
-    if (!fill.stripColumn(column.data(), samples, plan, CheckFor(*job, generation)))
-        return 0;
+    // A marked strip needs a flag per row; the perceptual models' colours are
+    // exact per row, not interpolated.
+    const bool mark = render_detail::MarksGamut(*job);
+    std::unique_ptr<std::uint8_t[]> outside;
+    if (mark) {
+        outside.reset(new (std::nothrow) std::uint8_t[std::size_t(height)]);
+        if (!outside)
+            return 0;
+    }
+    if (exact) {
+        render_detail::ExactStrip(*job, column.data(), outside.get());
+    } else {
+        if (!fill.stripColumn(column.data(), samples, plan, CheckFor(*job, generation)))
+            return 0;
+        if (mark)
+            render_detail::ExactStrip(*job, nullptr, outside.get());
+    }
 
     if (!StillCurrent(*job, generation, RenderCheckpoint::C))
         return 0;
     // At 8, 15 and 16 bits the bitmap is made from the column alone.
-    if (!topDown && StripAtLowDepth(*job, generation, fill, column.data()))
+    if (!topDown && !mark && StripAtLowDepth(*job, generation, fill, column.data()))
         return 0;
     if (!image.Resize(std::size_t(width) * height))
         return 0;
     fill.spreadStrip(image.data(), width, height, topDown, column.data());
     column = OwnedPixels();
+    if (mark)
+        render_detail::MarkGamut(image.data(), width, height, topDown, outside.get(), true);
 
     ConvertAndHandOff(*job, generation, std::move(image), topDown, UM_STRIPREADY);
     return 0;
@@ -328,6 +379,11 @@ UINT RunPlaneJob(void* param) {
     const int generation = start.generation;
     if (!start.valid)
         return 0;
+
+    if (IsPerceptualModel(job->model)) {
+        ExactMarkedPlane(*job, generation);
+        return 0;
+    }
 
     DibPixel samples[kSamplesPerAxis * kSamplesPerAxis];
     if (!StillCurrent(*job, generation, RenderCheckpoint::A))
@@ -369,8 +425,8 @@ UINT RunPlaneJob(void* param) {
                        : std::size_t(j) * columnStride;
 
     // At 8, 15 and 16 bits the rows go to the bitmap in bands, without the
-    // whole image.
-    if (!topDown) {
+    // whole image (unless it is marked).
+    if (!topDown && !job->markGamut) {
         PlaneBands bands{&fill, nullptr, width, height, columns.data(), shown, &across, check};
         if (BandedPlaneAtLowDepth(*job, generation, bands))
             return 0;
@@ -382,6 +438,8 @@ UINT RunPlaneJob(void* param) {
     if (!fill.planeRows(image.data(), width, height, topDown, columns.data(), shown, across, check))
         return 0;
     columns = OwnedPixels();
+    if (job->markGamut && !MarkPlaneImage(*job, image.data(), topDown, check))
+        return 0;
 
     image.Resize(std::size_t(width) * height); // the room past the end is not the image's
     ConvertAndHandOff(*job, generation, std::move(image), topDown, UM_PLANEREADY);
@@ -389,7 +447,7 @@ UINT RunPlaneJob(void* param) {
 }
 
 bool StartRenderJob(RenderKind kind, ColorModel model, ChannelAssignment channels, int width,
-                    int height, const ChannelTriple& triple, HWND target) {
+                    int height, const ChannelTriple& triple, HWND target, bool markGamut) {
     if (!target)
         return false;
     auto job = std::unique_ptr<RenderJob>(new (std::nothrow) RenderJob);
@@ -404,6 +462,7 @@ bool StartRenderJob(RenderKind kind, ColorModel model, ChannelAssignment channel
     job->triple = triple;
     job->result = nullptr;
     job->target = target;
+    job->markGamut = markGamut;
     if (!ValidJob(*job))
         return false;
     job->generation = NextRenderGeneration();

@@ -40,6 +40,9 @@ struct RenderJob {
     // conversion; not owned. Null for a synchronous job (the screen's context
     // is used then).
     HWND target = nullptr;
+    // Marks the pixels outside the RGB gamut (the perceptual models always
+    // do): a checker of mid-grey and the clamped colour, the edge a line.
+    bool markGamut = false;
 };
 
 enum class RenderKind { Strip, Plane };
@@ -56,12 +59,13 @@ int NextRenderGeneration();
 // Starts an asynchronous job on a detached worker that posts UM_STRIPREADY or
 // UM_PLANEREADY (lParam: the job's generation) to target when it finishes
 // while current. Returns false when
-// nothing was started: a model outside 0..9, a channel assignment that is not
+// nothing was started: a model outside 0..13, a channel assignment that is not
 // three different channels 0..2, a side outside 1..kMaxRenderSide or a null
 // target start nothing and leave the counter alone; a worker that cannot be
 // started frees the record (the counter has moved on by then).
 bool StartRenderJob(RenderKind kind, ColorModel model, ChannelAssignment channels, int width,
-                    int height, const ChannelTriple& triple, HWND target);
+                    int height, const ChannelTriple& triple, HWND target,
+                    bool markGamut = false);
 
 // The job procedures, in the form of worker-thread functions: param is the
 // RenderJob. They return 0. A job whose fields are out of range (as listed for

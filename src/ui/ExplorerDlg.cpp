@@ -15,7 +15,8 @@
 namespace {
 
 constexpr const char* kTabText[kModelCount] = {"RGB", "CMY",   "CMYK", "HSI", "HLS",
-                                               "YUV", "YCbCr", "YIQ",  "RTP", "HRT"};
+                                               "YUV", "YCbCr", "YIQ",  "RTP", "HRT",
+                                               "Lab", "LCh",   "OKLab", "OKLCH"};
 
 // A caption name as the statics show it: every character followed by the
 // separator. Built as in a 128-character buffer, so at most 63 characters of
@@ -57,6 +58,7 @@ ON_BN_CLICKED(IDC_NORMALIZED, OnNormalized)
 ON_BN_CLICKED(IDC_CHANNEL0, OnStripChannel0)
 ON_BN_CLICKED(IDC_CHANNEL1, OnStripChannel1)
 ON_BN_CLICKED(IDC_CHANNEL2, OnStripChannel2)
+ON_BN_CLICKED(IDC_GAMUT, OnGamut)
 ON_WM_CLOSE()
 // Frees what is still queued for the window when it goes.
 ON_WM_DESTROY()

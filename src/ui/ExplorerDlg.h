@@ -76,6 +76,7 @@ protected:
     afx_msg void OnStripChannel0();
     afx_msg void OnStripChannel1();
     afx_msg void OnStripChannel2();
+    afx_msg void OnGamut();
     afx_msg void OnClose();
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()

@@ -170,7 +170,7 @@ TEST_F(ExplorerTest, RecomputeKeepsTheColourAcrossModelsAndAxes) {
     EXPECT_EQ(posted_[1].triple[0], before[0]);
     EXPECT_EQ(posted_[1].color, PackedColor(RGB(200, 60, 30)));
     // Nonsense changes nothing and posts nothing.
-    explorer_->Recompute(10, swapped);
+    explorer_->Recompute(kModelCount, swapped);
     explorer_->Recompute(kModelHls, ChannelAssignment{0, 0, 1});
     ASSERT_TRUE(platform::PumpUntilIdle());
     EXPECT_EQ(posted_.size(), 2u);

@@ -40,6 +40,14 @@ const ModelTexts kTexts[kModelCount] = {
     {"HRT",
      {"H -  &Height (Lightness)", "R - &Radius (Saturation)", "T -  &Theta (Hue)", ""},
      {"Height", "Radius", "Theta"}},
+    {"Lab",
+     {"L -  &Lightness", "&a - Green/Red", "&b -  Blue/Yellow", ""},
+     {"Lightness", "Green-Red", "Blue-Yellow"}},
+    {"LCh", {"L -  &Lightness", "C - &Chroma", "h -  &Hue", ""}, {"Lightness", "Chroma", "Hue"}},
+    {"OKLab",
+     {"L -  &Lightness", "&a - Green/Red", "&b -  Blue/Yellow", ""},
+     {"Lightness", "Green-Red", "Blue-Yellow"}},
+    {"OKLCH", {"L -  &Lightness", "C - &Chroma", "h -  &Hue", ""}, {"Lightness", "Chroma", "Hue"}},
 };
 
 struct ModelNumbers {
@@ -61,6 +69,13 @@ const ModelNumbers kNumbers[kModelCount] = {
     {{1, 0, 0}, {2, 2, 1}, {1, 1.192, 1.046}, {0, -0.596, -0.523}, false},
     {{2, 0, 0}, {1, 2, 1}, {1.7320508075688772, -1, -1}, {0, 0, 0}, true},
     {{1, 0, 0}, {2, 2, 1}, {1.7320508075688772, 0.8660254037844386, -4}, {0, 0, 0}, true},
+    // Lab and OKLab: L on the strip shows a across and b up.
+    {{2, 0, 0}, {1, 2, 1}, {100, 255, 255}, {0, -128, -128}, false},
+    // LCh and OKLCH: hue on the strip shows chroma across and lightness up,
+    // lightness on the strip hue across and chroma up.
+    {{1, 0, 0}, {2, 2, 1}, {100, 150, -4}, {0, 0, 0}, true},
+    {{2, 0, 0}, {1, 2, 1}, {1, 0.8, 0.8}, {0, -0.4, -0.4}, false},
+    {{1, 0, 0}, {2, 2, 1}, {1, 0.4, -4}, {0, 0, 0}, true},
 };
 
 TEST(Catalogue, TextsAreExact) {

@@ -2,8 +2,8 @@
 // sweeps spread over the test shards that ctest runs side by side.
 //
 // The plain build checks the range of RgbToModel on every colour of the cube
-// and the round trip on every seventh (about 2.4 million colours, all ten
-// models), about three seconds. Under the address and undefined-behaviour
+// and the round trip on every seventh (about 2.4 million colours, every
+// model), and the perceptual tabs' exact round trip on every colour. Under the address and undefined-behaviour
 // sanitizers the same sweep takes about thirty, so sanitizer builds step
 // through the cube with larger strides (about two seconds). Every stride is
 // odd, so each byte value still appears in every channel.
@@ -110,6 +110,27 @@ TEST_P(ColourCubeModel, RoundTripLosesAtMostOneByTruncation) {
         }
         EXPECT_EQ(failures, 0u) << "model " << m;
     }
+}
+
+// The perceptual tabs round to the nearest byte: their normalised values
+// give every colour back exactly, from inside the gamut.
+TEST_P(ColourCubeModel, PerceptualTabsRoundTripExactly) {
+    const ColorModel m = GetParam();
+    if (!IsPerceptualModel(m))
+        GTEST_SKIP() << "the device models truncate";
+    std::uint64_t failures = 0;
+    for (std::uint32_t c = 0; c < kCubeSize; c += kRangeStride) {
+        ChannelTriple t;
+        RgbToModel(c, &t, m);
+        DibPixel p = 0xFFFFFFFFu;
+        ModelToRgb(t, &p, m);
+        if (SwapRedBlue(p) != c || !ModelInGamut(t, m)) {
+            if (++failures <= 10)
+                ADD_FAILURE() << "model " << m << ": " << std::hex << c << " came back as "
+                              << SwapRedBlue(p);
+        }
+    }
+    EXPECT_EQ(failures, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ColourCubeModel, ::testing::Range<ColorModel>(0, kModelCount));

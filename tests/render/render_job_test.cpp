@@ -365,7 +365,7 @@ TEST_F(RenderJobTest, BadJobsStartNothingAndDeliverNothing) {
     same.strip = same.horizontal = same.vertical = 1;
     ChannelAssignment outOfRange;
     outOfRange.vertical = 3;
-    EXPECT_FALSE(StartRenderJob(RenderKind::Plane, 10, AssignmentFor(0, 0), 8, 8, t, target_));
+    EXPECT_FALSE(StartRenderJob(RenderKind::Plane, kModelCount, AssignmentFor(0, 0), 8, 8, t, target_));
     EXPECT_FALSE(StartRenderJob(RenderKind::Plane, -1, AssignmentFor(0, 0), 8, 8, t, target_));
     EXPECT_FALSE(StartRenderJob(RenderKind::Plane, 0, same, 8, 8, t, target_));
     EXPECT_FALSE(StartRenderJob(RenderKind::Strip, 0, outOfRange, 8, 8, t, target_));

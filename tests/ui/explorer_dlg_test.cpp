@@ -124,7 +124,7 @@ protected:
 // --- Start-up -----------------------------------------------------------------------
 
 TEST_F(ExplorerDlgTest, StartsOnRgbWithBlackAndTheConstructorsTexts) {
-    EXPECT_EQ(dlg_->m_modelTabs.GetItemCount(), 10);
+    EXPECT_EQ(dlg_->m_modelTabs.GetItemCount(), kModelCount);
     EXPECT_EQ(dlg_->m_modelTabs.GetCurSel(), 0);
     EXPECT_EQ(::GetFocus(), Item(IDC_MODEL_TABS));
     EXPECT_TRUE(Checked(IDC_CHANNEL0));
