@@ -106,7 +106,8 @@ struct UnclampedRgb {
 };
 UnclampedRgb ModelToUnclampedRgb(const ChannelTriple& t, ColorModel m);
 // Whether a triple lies inside the RGB gamut: every channel of its
-// unclamped RGB within 0..1, give or take round-off (1e-9). NaN never does.
+// unclamped RGB within 0..1, give or take round-off (1e-9). NaN never does,
+// nor does anything of a model outside 0..13.
 bool ModelInGamut(const ChannelTriple& t, ColorModel m);
 
 // The per-model conversions that have names of their own, for HSI and HLS.

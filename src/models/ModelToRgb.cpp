@@ -261,6 +261,9 @@ UnclampedRgb ModelToUnclampedRgb(const ChannelTriple& t, ColorModel m) {
 }
 
 bool ModelInGamut(const ChannelTriple& t, ColorModel m) {
+    if (m < 0 || m >= kModelCount) {
+        return false;
+    }
     const UnclampedRgb c = ModelToUnclampedRgb(t, m);
     return InSrgbGamut({c.r, c.g, c.b});
 }
