@@ -618,3 +618,148 @@ TEST_F(ExplorerDlgTest, DestroyingFreesWhatIsStillQueued) {
 }
 
 } // namespace
+
+// --- Perceptual tabs and the gamut -------------------------------------------------
+
+namespace {
+
+// The images a synchronous job makes for a model, assignment and triple,
+// marked or not, as the display shows them.
+std::vector<DibPixel> JobImage(RenderKind kind, ColorModel m, ChannelAssignment ch,
+                               const ChannelTriple& t, int w, int h, bool mark) {
+    RenderJob job;
+    job.model = m;
+    job.channels = ch;
+    job.width = w;
+    job.height = h;
+    job.synchronous = 1;
+    job.color = kNoColor;
+    job.triple = t;
+    job.markGamut = mark;
+    job.generation = NextRenderGeneration();
+    if (kind == RenderKind::Plane)
+        RunPlaneJob(&job);
+    else
+        RunStripJob(&job);
+    std::vector<DibPixel> pixels = BitmapPixels(job.result, w, h);
+    if (job.result)
+        DeleteObject(job.result);
+    return pixels;
+}
+
+// Whether the swatch shows its warning mark: the yellow face in its top
+// right corner.
+bool SwatchWarns(HWND swatch) {
+    platform::display::Image shot;
+    if (!platform::display::CaptureClient(swatch, &shot))
+        return false;
+    const int right = shot.width - 2; // the inside ends here
+    return shot.At(right - 13, 4) == 0x000000u && shot.At(right - 12, 5) == 0xFFFF00u &&
+           shot.At(right - 8, 6) == 0x000000u;
+}
+
+} // namespace
+
+TEST_F(ExplorerDlgTest, PerceptualTabsRelabelAndShowExactMarkedImages) {
+    Do("click Tintara 1010 300 120");
+    const PackedColor colour = Explorer().m_color;
+    for (ColorModel m : {kModelLab, kModelLch, kModelOklab, kModelOklch}) {
+        SCOPED_TRACE(m);
+        SelectModel(m);
+        const ModelDescriptor& d = g_modelTable[m];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ItemText(IDC_CHANNEL0 + i), d.channelLabel[i]);
+        EXPECT_FALSE(::IsWindowVisible(Item(IDC_LABEL3)));
+        EXPECT_FALSE(::IsWindowVisible(Item(IDC_VALUE3)));
+        for (int id : {IDC_DEGREES, IDC_RADIANS, IDC_ANGLES_GROUP})
+            EXPECT_EQ(bool(::IsWindowEnabled(Item(id))), d.hasAngle) << id;
+        EXPECT_EQ(Explorer().m_color, colour);
+        EXPECT_FALSE(Explorer().m_outOfGamut);
+        EXPECT_FALSE(SwatchWarns(Item(IDC_SWATCH)));
+        // Every strip channel: the images are the exact, marked ones of the
+        // colour's own values.
+        for (int s : {2, 1, 0}) {
+            Do("click Tintara " + std::to_string(IDC_CHANNEL0 + s));
+            const ChannelAssignment ch = Explorer().m_channels;
+            ASSERT_EQ(ch.strip, s);
+            // The values the read-outs show (those of the positions before
+            // the change of axes).
+            const ChannelTriple t{{dlg_->m_values[0], dlg_->m_values[1], dlg_->m_values[2]}};
+            EXPECT_EQ(BitmapPixels(Explorer().m_plane.m_bitmap, kPlaneW, kPlaneH),
+                      JobImage(RenderKind::Plane, m, ch, t, kPlaneW, kPlaneH, false));
+            EXPECT_EQ(BitmapPixels(Explorer().m_strip.m_bitmap, kStripW, kStripH),
+                      JobImage(RenderKind::Strip, m, ch, t, kStripW, kStripH, false));
+        }
+    }
+}
+
+// A pick outside the gamut: the read-outs show the values picked, colour,
+// swatch and sphere the clamped colour, and the swatch its warning mark
+// until a pick inside the gamut.
+TEST_F(ExplorerDlgTest, PicksInsideAndOutsideTheGamut) {
+    SelectModel(kModelOklch);
+    Do("click Tintara 1017"); // hue on the strip: chroma across, lightness up
+    Do("click Tintara 1011 20 300");
+    Do("click Tintara 1010 370 20"); // high chroma, light
+    const ChannelTriple picked = Explorer().TripleFromPositions();
+    ASSERT_FALSE(ModelInGamut(picked, kModelOklch));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dlg_->m_values[i], picked[i]) << i;
+    EXPECT_EQ(ItemText(IDC_VALUE1),
+              [&] {
+                  std::string text;
+                  FormatReadout(picked[1], 0.4, 0.0, kUnitAbsolute, kAngleDegrees, &text);
+                  return text;
+              }());
+    DibPixel clamped = 0;
+    ModelToRgb(picked, &clamped, kModelOklch);
+    EXPECT_EQ(Explorer().m_color, SwapRedBlue(clamped));
+    EXPECT_EQ(dlg_->m_sphereDlg.m_view.m_color, Explorer().m_color);
+    EXPECT_TRUE(Explorer().m_outOfGamut);
+    EXPECT_TRUE(SwatchWarns(Item(IDC_SWATCH)));
+    // The images hold the values picked, not the clamped colour's.
+    const ChannelAssignment ch = Explorer().m_channels;
+    Do("click Tintara 1017"); // renders both images again
+    EXPECT_EQ(BitmapPixels(Explorer().m_plane.m_bitmap, kPlaneW, kPlaneH),
+              JobImage(RenderKind::Plane, kModelOklch, ch, picked, kPlaneW, kPlaneH, false));
+    EXPECT_TRUE(SwatchWarns(Item(IDC_SWATCH)));
+
+    Do("click Tintara 1010 5 200"); // almost grey
+    EXPECT_TRUE(ModelInGamut(Explorer().TripleFromPositions(), kModelOklch));
+    EXPECT_FALSE(Explorer().m_outOfGamut);
+    EXPECT_FALSE(SwatchWarns(Item(IDC_SWATCH)));
+}
+
+// "Gamut" marks the device models' images; unmarked they are the specified
+// ones, and so they are again when it is turned off.
+TEST_F(ExplorerDlgTest, TheGamutBoxMarksTheDeviceModels) {
+    SelectModel(kModelYuv);
+    EXPECT_FALSE(Checked(IDC_GAMUT));
+    ExpectImagesOfCurrentState();
+    Do("click Tintara 1010 370 20"); // outside the RGB cube
+    const ChannelTriple picked = Explorer().TripleFromPositions();
+    ASSERT_FALSE(ModelInGamut(picked, kModelYuv));
+    EXPECT_FALSE(Explorer().m_outOfGamut);
+    EXPECT_FALSE(SwatchWarns(Item(IDC_SWATCH)));
+
+    Do("click Tintara 1043");
+    EXPECT_TRUE(Checked(IDC_GAMUT));
+    EXPECT_TRUE(Explorer().m_outOfGamut);
+    EXPECT_TRUE(SwatchWarns(Item(IDC_SWATCH)));
+    const ChannelAssignment ch = Explorer().m_channels;
+    const ChannelTriple held = TripleOf(Explorer().m_color, kModelYuv);
+    const auto plane = BitmapPixels(Explorer().m_plane.m_bitmap, kPlaneW, kPlaneH);
+    EXPECT_EQ(plane, JobImage(RenderKind::Plane, kModelYuv, ch, held, kPlaneW, kPlaneH, true));
+    EXPECT_NE(plane, JobImage(RenderKind::Plane, kModelYuv, ch, held, kPlaneW, kPlaneH, false));
+    // Strip moves keep marking the plane (rendered on a worker).
+    Do("drag Tintara 1011 20 300 20 200 4");
+    EXPECT_EQ(BitmapPixels(Explorer().m_plane.m_bitmap, kPlaneW, kPlaneH),
+              JobImage(RenderKind::Plane, kModelYuv, ch, Explorer().TripleFromPositions(), kPlaneW,
+                       kPlaneH, true));
+
+    Do("click Tintara 1043");
+    EXPECT_FALSE(Checked(IDC_GAMUT));
+    EXPECT_FALSE(Explorer().m_outOfGamut);
+    EXPECT_FALSE(SwatchWarns(Item(IDC_SWATCH)));
+    ExpectImagesOfCurrentState();
+}
