@@ -178,7 +178,7 @@ void BM_DitherToCubeIndices(benchmark::State& state) {
 // depth given. As the control that shows them, the loop keeps each bitmap
 // until the next one has been made and then deletes the older one, inside
 // the measured step.
-template <UINT (*Job)(void*)> void BM_SyncJob(benchmark::State& state) {
+template <UINT (*Job)(void*), bool Marked = false> void BM_SyncJob(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     platform::display::SetDepth(int(state.range(2)));
     RenderJob job;
@@ -188,6 +188,7 @@ template <UINT (*Job)(void*)> void BM_SyncJob(benchmark::State& state) {
     job.height = height;
     job.synchronous = 1;
     job.color = 0x3080F0;
+    job.markGamut = Marked;
     Times times;
     HBITMAP shown = nullptr;
     for (auto _ : state) {
@@ -354,6 +355,25 @@ BENCHMARK(BM_SyncJob<RunPlaneJob>)
     ->Args({kPlaneWidth, kPlaneHeight, 8, kModelRgb})
     ->Args({kPlaneWidth, kPlaneHeight, 32, kModelHsi})
     ->Args({k4kWidth, k4kHeight, 32, kModelRgb});
+// The perceptual models' planes (exact per pixel, the gamut always marked),
+// beside the RGB plane above, and device models' planes with the marking on.
+BENCHMARK(BM_SyncJob<RunPlaneJob>)
+    ->Name("BM_PerceptualPlaneJob")
+    ->ArgNames({"w", "h", "depth", "model"})
+    ->Args({kPlaneWidth, kPlaneHeight, 32, kModelLab})
+    ->Args({kPlaneWidth, kPlaneHeight, 32, kModelLch})
+    ->Args({kPlaneWidth, kPlaneHeight, 32, kModelOklab})
+    ->Args({kPlaneWidth, kPlaneHeight, 32, kModelOklch})
+    ->Args({kPlaneWidth, kPlaneHeight, 8, kModelOklch})
+    ->Args({k4kWidth, k4kHeight, 32, kModelLab})
+    ->Args({k4kWidth, k4kHeight, 32, kModelOklch});
+BENCHMARK(BM_SyncJob<RunPlaneJob, true>)
+    ->Name("BM_MarkedPlaneJob")
+    ->ArgNames({"w", "h", "depth", "model"})
+    ->Args({kPlaneWidth, kPlaneHeight, 32, kModelRgb})
+    ->Args({kPlaneWidth, kPlaneHeight, 32, kModelYuv})
+    ->Args({kPlaneWidth, kPlaneHeight, 32, kModelHrt})
+    ->Args({k4kWidth, k4kHeight, 32, kModelYuv});
 BENCHMARK(BM_PlaneJobOnWorker)
     ->ArgNames({"w", "h", "depth", "model"})
     ->Args({kPlaneWidth, kPlaneHeight, 32, kModelRgb})

@@ -89,16 +89,17 @@ constexpr int kBuckets = 4096;
 struct ByteTables {
     // The linear value of every byte.
     std::array<double, 256> linear;
-    // midpoint[k]: the linear value halfway (in sRGB) between bytes k and k+1.
-    std::array<double, 255> midpoint;
+    // midpoint[k]: the linear value halfway (in sRGB) between bytes k and k+1;
+    // midpoint[255] is above every value, so that a step from 255 stops.
+    std::array<double, 256> midpoint;
     // firstByte[k]: the byte of the linear value k / kBuckets. A bucket is
-    // narrower than any byte's interval, so its values lie at most one or
-    // two midpoints above it.
+    // narrower than any byte's interval, so its values lie at most one
+    // midpoint above it.
     std::array<std::uint8_t, kBuckets + 1> firstByte;
 };
 
-std::uint8_t CountMidpointsAtOrBelow(const std::array<double, 255>& mid, double v) {
-    return static_cast<std::uint8_t>(std::upper_bound(mid.begin(), mid.end(), v) - mid.begin());
+std::uint8_t CountMidpointsAtOrBelow(const std::array<double, 256>& mid, double v) {
+    return static_cast<std::uint8_t>(std::upper_bound(mid.begin(), mid.end() - 1, v) - mid.begin());
 }
 
 const ByteTables& Tables() {
@@ -110,6 +111,7 @@ const ByteTables& Tables() {
         for (int i = 0; i < 255; ++i) {
             t.midpoint[i] = SrgbToLinear((i + 0.5) / 255.0);
         }
+        t.midpoint[255] = 2.0;
         for (int k = 0; k <= kBuckets; ++k) {
             t.firstByte[k] = CountMidpointsAtOrBelow(t.midpoint, double(k) / kBuckets);
         }
@@ -154,10 +156,14 @@ std::uint8_t LinearToByte(double v) {
     }
     // The byte is the number of midpoints at or below v (a value exactly at
     // a midpoint rounds up): start from the bucket's first byte and step over
-    // the few midpoints inside the bucket.
+    // the midpoint inside the bucket, if any. The gap between neighbouring
+    // midpoints is never narrower than a bucket (the narrowest, next to
+    // black, is 1 / (255 * 12.92)), so a bucket holds at most one: one step
+    // without a branch, then a loop that never runs.
     const ByteTables& t = Tables();
     unsigned byte = t.firstByte[static_cast<int>(v * kBuckets)];
-    while (byte < 255 && v >= t.midpoint[byte]) {
+    byte += v >= t.midpoint[byte] ? 1u : 0u;
+    while (v >= t.midpoint[byte]) {
         ++byte;
     }
     return static_cast<std::uint8_t>(byte);
