@@ -233,7 +233,7 @@ TEST_F(SphereHostingTest, CtrlTabSwitchesTheModelTab) {
     } steps[] = {
         {"key ctrl+tab", 1, "C -  &Cyan"},       {"key ctrl+pagedown", 2, nullptr},
         {"key ctrl+shift+tab", 1, "C -  &Cyan"}, {"key ctrl+pageup", 0, "R -  &Red"},
-        {"key ctrl+shift+tab", 9, nullptr},
+        {"key ctrl+shift+tab", kModelCount - 1, nullptr}, // round to the last tab
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
