@@ -61,6 +61,8 @@ ON_WM_CLOSE()
 // Frees what is still queued for the window when it goes.
 ON_WM_DESTROY()
 ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(CExplorerDlg::UM_HIDEVALUEEDIT, OnHideValueEdit)
 ON_CONTROL(EN_KILLFOCUS, IDC_VALUE_EDIT, OnValueEditKillFocus)
 END_MESSAGE_MAP()
 

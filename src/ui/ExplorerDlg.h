@@ -12,6 +12,9 @@
 
 class CExplorerDlg : public CDialog {
 public:
+    // Posted to itself: hides the value edit once the focus has left it.
+    static constexpr UINT UM_HIDEVALUEEDIT = WM_USER + 0x144;
+
     explicit CExplorerDlg(CWnd* pParent = nullptr);
     ~CExplorerDlg() override;
 
@@ -52,8 +55,8 @@ public:
     // The assignment of the current model with its remembered strip channel.
     ChannelAssignment CurrentAssignment() const;
 
-    // Typed values (ExplorerDlgValues.cpp). Keys and clicks meant for the
-    // value edit go to it before the dialog manager sees them.
+    // Typed values (ExplorerDlgValues.cpp). Enter, Tab and Escape in the
+    // value edit are its own, before the dialog manager sees them.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // Opens the edit over read-out channel (0..2) with its text, all of it
     // selected and focused; an edit open over another read-out is left first.
@@ -89,6 +92,8 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnValueEditKillFocus();
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg LRESULT OnHideValueEdit(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -106,10 +111,12 @@ private:
     // changed) for text that is no value of the channel.
     TypedResult ApplyValueEdit();
     // Hides the edit and shows the read-out again; with restoreFocus, the
-    // focus goes back where it was before the edit opened.
-    void CloseValueEdit(bool restoreFocus);
+    // focus goes back where it was before the edit opened. While the focus
+    // is leaving the edit (hideLater), the edit is hidden by a posted
+    // message: hiding it now would pull the focus back into the dialog.
+    void CloseValueEdit(bool restoreFocus, bool hideLater = false);
     // Leaving the field: applies valid text, drops invalid text with a beep.
-    void LeaveValueEdit(bool restoreFocus);
+    void LeaveValueEdit(bool restoreFocus, bool hideLater = false);
     // Enter, Tab and Shift+Tab (step -1, 0 or +1 read-outs on).
     void CommitValueEdit(int step);
     HWND m_focusBeforeValueEdit = nullptr;

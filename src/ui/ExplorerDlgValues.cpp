@@ -13,22 +13,6 @@ namespace {
 
 constexpr UINT kBeep = 0xFFFFFFFF; // the simple beep
 
-bool IsButtonDown(UINT message) {
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCRBUTTONDBLCLK:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // CMYK: a fourth read-out, black.
 bool HasFourthChannel(ColorModel model) {
     const char* label = g_modelTable[model].channelLabel[3];
@@ -141,7 +125,7 @@ CExplorerDlg::TypedResult CExplorerDlg::ApplyValueEdit() {
     return TypedResult::kApplied;
 }
 
-void CExplorerDlg::CloseValueEdit(bool restoreFocus) {
+void CExplorerDlg::CloseValueEdit(bool restoreFocus, bool hideLater) {
     const int channel = m_valueEditChannel;
     if (channel < 0)
         return;
@@ -155,18 +139,25 @@ void CExplorerDlg::CloseValueEdit(bool restoreFocus) {
         if (back)
             SendMessage(WM_NEXTDLGCTL, WPARAM(back), TRUE);
     }
-    m_valueEdit.ShowWindow(SW_HIDE);
+    if (!hideLater || !PostMessage(UM_HIDEVALUEEDIT))
+        m_valueEdit.ShowWindow(SW_HIDE);
     if (readout)
         ::ShowWindow(readout, SW_SHOW);
     m_focusBeforeValueEdit = nullptr;
 }
 
-void CExplorerDlg::LeaveValueEdit(bool restoreFocus) {
+LRESULT CExplorerDlg::OnHideValueEdit(WPARAM, LPARAM) {
+    if (m_valueEditChannel < 0 && m_valueEdit.m_hWnd)
+        m_valueEdit.ShowWindow(SW_HIDE);
+    return 0;
+}
+
+void CExplorerDlg::LeaveValueEdit(bool restoreFocus, bool hideLater) {
     if (m_valueEditChannel < 0)
         return;
     if (ApplyValueEdit() == TypedResult::kRefused)
         ::MessageBeep(kBeep);
-    CloseValueEdit(restoreFocus);
+    CloseValueEdit(restoreFocus, hideLater);
 }
 
 void CExplorerDlg::CommitValueEdit(int step) {
@@ -192,7 +183,7 @@ void CExplorerDlg::CommitValueEdit(int step) {
 
 // The focus left the field (a click elsewhere, the window deactivated).
 void CExplorerDlg::OnValueEditKillFocus() {
-    LeaveValueEdit(false);
+    LeaveValueEdit(false, true);
 }
 
 BOOL CExplorerDlg::PreTranslateMessage(MSG* pMsg) {
@@ -221,12 +212,21 @@ BOOL CExplorerDlg::PreTranslateMessage(MSG* pMsg) {
             default:
                 break;
             }
-        } else if (pMsg->hwnd != m_valueEdit.m_hWnd && IsButtonDown(pMsg->message)) {
-            // A click anywhere else leaves the field before it takes effect,
-            // also where the click moves no focus (the plane, the strip, the
-            // dialog itself, the caption).
-            LeaveValueEdit(true);
         }
     }
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+// Every press in the dialog that the field does not take, before it takes
+// effect: a click elsewhere leaves the field, also where it moves no focus
+// (the plane and the strip, which pass the message on, the dialog itself,
+// the caption).
+int CExplorerDlg::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+    if (m_valueEditChannel >= 0 && m_valueEdit.m_hWnd) {
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        if (::WindowFromPoint(pt) != m_valueEdit.m_hWnd)
+            LeaveValueEdit(true);
+    }
+    return CDialog::OnMouseActivate(pDesktopWnd, nHitTest, message);
 }
