@@ -345,6 +345,15 @@ TEST_F(TypedValuesTest, LeavingTheFieldAppliesValidTextDropsInvalid) {
     EXPECT_FALSE(Editing());
     EXPECT_EQ(dlg_->m_values[0], before[0]); // red is on the strip, untouched by the pick
 
+    // Ctrl+Tab, the dialog's next model, from the field: applied first.
+    TypeOver(2, "40");
+    Do("key ctrl+tab");
+    EXPECT_EQ(dlg_->m_model, kModelCmy);
+    EXPECT_FALSE(Editing());
+    EXPECT_NE(::GetFocus(), Edit());
+    EXPECT_EQ(Explorer().m_color & 0xFF0000u, 40u << 16);
+    SelectModel(kModelRgb);
+
     // The window deactivated: another window of the program becomes active.
     ::SendMessage(Dlg(), WM_COMMAND, IDC_SHOW_SPHERE, 0);
     ::SetActiveWindow(Dlg());
