@@ -94,11 +94,11 @@ std::string_view Trimmed(std::string_view s) {
 
 // One decimal: an optional sign, digits with at most one point, at least one
 // digit. A number too large for a double reads as an infinity (out of every
-// range), one too small as zero.
-bool ReadDecimal(std::string_view s, double* out) {
-    bool negative = false;
+// range), one too small as zero. *negative tells whether it had a minus.
+bool ReadDecimal(std::string_view s, double* out, bool* negative) {
+    *negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
+        *negative = s.front() == '-';
         s.remove_prefix(1);
     }
     int digits = 0, points = 0;
@@ -123,7 +123,7 @@ bool ReadDecimal(std::string_view s, double* out) {
         x = wholeNonZero ? HUGE_VAL : 0.0;
     else if (error != std::errc() || end != s.data() + s.size())
         return false;
-    *out = negative ? -x : x;
+    *out = *negative ? -x : x;
     return true;
 }
 
@@ -154,7 +154,8 @@ ReadoutInput ParseReadout(std::string_view text, double scale, double offset, in
             text = Trimmed(text.substr(0, text.size() - 1));
     }
     double q = 0.0;
-    if (!ReadDecimal(text, &q))
+    bool negative = false;
+    if (!ReadDecimal(text, &q, &negative))
         return ReadoutInput::kNotANumber;
 
     // The range of the shown quantity, and half a step of its last digit:
@@ -226,6 +227,12 @@ ReadoutInput ParseReadout(std::string_view text, double scale, double offset, in
             else
                 break;
         }
+    }
+    // A quantity below zero that rounds to nothing shows as "-0.0000": so
+    // that such text reads back to itself, v stays on the negative side.
+    if (unitMode == kUnitAbsolute && !angle && scale > 0.0 && negative && q > -slack) {
+        for (int k = 0; k < 16 && value > 0.0 && !std::signbit(value * scale + offset); ++k)
+            value = std::nextafter(value, -1.0);
     }
     *v = value;
     return ReadoutInput::kOk;

@@ -180,6 +180,7 @@ TEST(ReadoutInput, Values) {
         {kModelYuv, 1, kUnitAbsolute, 0, "0", 0.5},
         {kModelYuv, 2, kUnitAbsolute, 0, "0.615", 1.0},
         {kModelHrt, 0, kUnitAbsolute, 0, "1.7321", 1.0}, // sqrt 3 rounded up: the end itself
+        {kModelYiq, 1, kUnitAbsolute, 0, "0", 0.5},
         // Angles: degrees or radians, outside one turn taken modulo a turn.
         {kModelHsi, 0, kUnitAbsolute, kAngleDegrees, "90", 0.25},
         {kModelHsi, 0, kUnitAbsolute, kAngleDegrees, "360", 1.0},
@@ -252,6 +253,13 @@ TEST(ReadoutInput, BadTextAndValuesOutOfRange) {
         EXPECT_TRUE(std::isnan(Parse(c.text, c.model, c.channel, c.unit, c.angle, &r)));
         EXPECT_EQ(r, c.result);
     }
+    // Just below a zero in the middle of a range, a read-out shows "-0.0000";
+    // that text stays on its side of zero.
+    const double belowMiddle = std::nextafter(0.5, 0.0);
+    ASSERT_EQ(Format(belowMiddle, kModelYiq, 1, kUnitAbsolute, 0), "-0.0000");
+    EXPECT_EQ(Format(Parse("-0.0000", kModelYiq, 1, kUnitAbsolute, 0), kModelYiq, 1,
+                     kUnitAbsolute, 0),
+              "-0.0000");
     // A tiny number is zero; nothing is written without a place for it.
     EXPECT_EQ(Parse("0." + std::string(1000, '0') + "1", kModelRgb, 0, kUnitNormalized, 0), 0.0);
     EXPECT_EQ(ParseReadout("1", 1, 0, kUnitNormalized, 0, nullptr), ReadoutInput::kBadMode);
