@@ -110,11 +110,12 @@ private:
     // differs from the read-out's, makes the value current; kRefused (nothing
     // changed) for text that is no value of the channel.
     TypedResult ApplyValueEdit();
-    // Hides the edit and shows the read-out again; with restoreFocus, the
-    // focus goes back where it was before the edit opened. While the focus
-    // is leaving the edit (hideLater), the edit is hidden by a posted
-    // message: hiding it now would pull the focus back into the dialog.
-    void CloseValueEdit(bool restoreFocus, bool hideLater = false);
+    // Hides the edit and shows the read-out again. The focus, if in the
+    // edit, goes to focusTo if given, else with restoreFocus back where it
+    // was before the edit opened. While the focus is leaving the edit
+    // (hideLater), the edit is hidden by a posted message: hiding it now
+    // would pull the focus back into the dialog.
+    void CloseValueEdit(bool restoreFocus, bool hideLater = false, HWND focusTo = nullptr);
     // Leaving the field: applies valid text, drops invalid text with a beep.
     void LeaveValueEdit(bool restoreFocus, bool hideLater = false);
     // Enter, Tab and Shift+Tab (step -1, 0 or +1 read-outs on).

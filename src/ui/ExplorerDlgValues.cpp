@@ -56,11 +56,14 @@ void CExplorerDlg::OpenValueEdit(int channel) {
     HWND readout = ::GetDlgItem(m_hWnd, IDC_VALUE0 + channel);
     if (!readout)
         return;
-    const bool reopening = m_valueEditChannel >= 0;
-    if (reopening && m_valueEditChannel != channel)
-        CloseValueEdit(false);
-    if (!reopening)
+    // Moving on from another read-out (Tab), the field keeps the focus and
+    // only that read-out shows again.
+    if (m_valueEditChannel >= 0 && m_valueEditChannel != channel) {
+        if (HWND previous = ::GetDlgItem(m_hWnd, IDC_VALUE0 + m_valueEditChannel))
+            ::ShowWindow(previous, SW_SHOW);
+    } else if (m_valueEditChannel < 0) {
         m_focusBeforeValueEdit = ::GetFocus();
+    }
 
     // A little larger than the read-out, so that its text sits where the
     // read-out's did inside the field's sunken edge.
@@ -125,19 +128,19 @@ CExplorerDlg::TypedResult CExplorerDlg::ApplyValueEdit() {
     return TypedResult::kApplied;
 }
 
-void CExplorerDlg::CloseValueEdit(bool restoreFocus, bool hideLater) {
+void CExplorerDlg::CloseValueEdit(bool restoreFocus, bool hideLater, HWND focusTo) {
     const int channel = m_valueEditChannel;
     if (channel < 0)
         return;
     m_valueEditChannel = -1; // first: the focus leaving the edit below is no leaving of the field
     HWND readout = ::GetDlgItem(m_hWnd, IDC_VALUE0 + channel);
-    if (restoreFocus && ::GetFocus() == m_valueEdit.m_hWnd) {
-        HWND back = m_focusBeforeValueEdit;
-        if (!back || !::IsWindow(back) || !::IsChild(m_hWnd, back) || !::IsWindowVisible(back) ||
-            !::IsWindowEnabled(back) || back == m_valueEdit.m_hWnd)
-            back = ::GetNextDlgTabItem(m_hWnd, readout, FALSE);
-        if (back)
-            SendMessage(WM_NEXTDLGCTL, WPARAM(back), TRUE);
+    if ((restoreFocus || focusTo) && ::GetFocus() == m_valueEdit.m_hWnd) {
+        HWND to = focusTo ? focusTo : m_focusBeforeValueEdit;
+        if (!to || !::IsWindow(to) || !::IsChild(m_hWnd, to) || !::IsWindowVisible(to) ||
+            !::IsWindowEnabled(to) || to == m_valueEdit.m_hWnd)
+            to = ::GetNextDlgTabItem(m_hWnd, readout, FALSE);
+        if (to)
+            SendMessage(WM_NEXTDLGCTL, WPARAM(to), TRUE);
     }
     if (!hideLater || !PostMessage(UM_HIDEVALUEEDIT))
         m_valueEdit.ShowWindow(SW_HIDE);
@@ -173,12 +176,11 @@ void CExplorerDlg::CommitValueEdit(int step) {
         OpenValueEdit(next);
         return;
     }
+    // Enter: the focus back where it was. Past the last read-out (or
+    // before the first): on along the dialog's tab order.
     HWND readout = ::GetDlgItem(m_hWnd, IDC_VALUE0 + channel);
-    CloseValueEdit(step == 0);
-    // Past the last read-out (or before the first): on along the tab order.
-    if (step != 0)
-        if (HWND to = ::GetNextDlgTabItem(m_hWnd, readout, step < 0))
-            SendMessage(WM_NEXTDLGCTL, WPARAM(to), TRUE);
+    CloseValueEdit(step == 0, false,
+                   step == 0 ? nullptr : ::GetNextDlgTabItem(m_hWnd, readout, step < 0));
 }
 
 // The focus left the field (a click elsewhere, the window deactivated).
