@@ -195,6 +195,15 @@ until_true shown "$sphere" || fail "the sphere did not come back with the main w
 swin=$(visible "$sphere")
 [ "$(transient_for "$swin")" = "$(hex "$win")" ] || fail "the sphere came back without WM_TRANSIENT_FOR"
 say "the sphere hides with the minimised main window and comes back with it"
+# Then the program falls idle: the two windows do not take the activation
+# from each other.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+sleep 0.5
+t0=$(cpu_ticks)
+sleep 1
+busy=$(($(cpu_ticks) - t0))
+[ "$busy" -le 20 ] || fail "tintara used $busy of 100 CPU ticks in a second after the restore"
+say "idle after the restore ($busy CPU ticks in a second)"
 
 # The About box from the system menu: transient for the main window and
 # centred over it.
@@ -212,15 +221,10 @@ dx=$(((ax + aw / 2) - (mx + mw / 2))) dy=$(((ay + ah / 2) - (my + mh / 2)))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "the About box is off the main window's centre by $dx,$dy"
 import -window root "$out/openbox-about.png"
 say "the About box is transient for the main window and centred over it"
-# Enter closes it. Known fault, not yet mended: under Openbox the first input
-# after a system-menu choice made with a letter is sometimes lost, so a lost
-# first Enter is reported and a second one must close the box.
+# The first Enter closes it.
 xdotool key Return
-if ! until_true eval '! about_shown'; then
-  say "KNOWN FAULT: the first Enter after the menu choice was lost; pressing it again"
-  xdotool key Return
-  until_true eval '! about_shown' || fail "Enter did not close the About box"
-fi
+until_true eval '! about_shown' || fail "the first Enter did not close the About box"
+say "the first Enter closes the About box"
 
 # Losing the X server ends the program with status 1 within a second.
 kill -9 "$xvfb_pid"

@@ -242,6 +242,7 @@ private:
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void ServeRequests();
     void Refocus();
+    void FlushActivation();
     // ownerWindow false: no parent window (shown off the user-interface
     // thread, which owns the windows).
     int ShowBoxNow(const BoxRequest& r, bool ownerWindow = true);
@@ -263,6 +264,8 @@ private:
     std::unordered_map<Uint32, HWND> byId_;
     std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
     bool focusLost_ = false;
+    // The window the window manager last gave the focus to, not yet injected.
+    HWND gained_ = nullptr;
     // The character a key pressed with Ctrl or Alt made itself (lower case),
     // which SDL's text input may repeat; 0 for none.
     unsigned keyEcho_ = 0;
@@ -676,7 +679,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
         // follows, whatever it thought before.
         focusLost_ = false;
         if (!s.popup)
-            InjectActivation(hwnd);
+            gained_ = hwnd;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focusLost_ = true;
@@ -686,7 +689,19 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
+// The window manager's focus changes are injected lazily: only the last of a
+// run of them counts, as the ones before it are already over (a window
+// shown, raised or restored passes the focus through several windows at
+// once). Input that follows a change is routed after it.
+void SdlBackend::FlushActivation() {
+    if (gained_)
+        InjectActivation(gained_);
+    gained_ = nullptr;
+}
+
 void SdlBackend::Handle(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT && e.type != wakeType_)
+        FlushActivation();
     POINT pt;
     switch (e.type) {
     // Mouse events are hit-tested inside the window they were delivered to
@@ -890,6 +905,7 @@ bool SdlBackend::WaitForEvents(int timeoutMs) {
         Handle(e);
         any = true;
     }
+    FlushActivation();
     // Focus went to a window of another program (not to another of ours).
     if (focusLost_ && !SDL_GetKeyboardFocus()) {
         focusLost_ = false;
