@@ -97,8 +97,8 @@ constexpr auto kUntakenGiveUp = std::chrono::seconds(5);
 
 class SdlBackend final : public display::Backend {
 public:
-    SdlBackend(int scale, Uint32 wakeType, bool wayland)
-        : scale_(scale), wakeType_(wakeType), wayland_(wayland),
+    SdlBackend(int scale, Uint32 wakeType, bool wayland, bool inlaid)
+        : scale_(scale), wakeType_(wakeType), wayland_(wayland), inlaid_(inlaid),
           uiThread_(std::this_thread::get_id()) {}
 
     // Called before the window has had its first message: it is looked at
@@ -256,6 +256,7 @@ private:
     const int scale_;
     const Uint32 wakeType_;
     const bool wayland_;
+    const bool inlaid_; // menus and lists are drawn inside their host
     const std::thread::id uiThread_;
     std::atomic<bool> wakePending_{false};
 
@@ -295,7 +296,7 @@ void SdlBackend::Sync(HWND hwnd) {
     bool iconic = IsIconic(hwnd) != FALSE;
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
     bool popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
-    if (popup && wayland_) {
+    if (popup && inlaid_) {
         SyncInlaid(hwnd, r);
         return;
     }
@@ -412,6 +413,9 @@ void SdlBackend::MarkHostDirty(const Shown& popup, const RECT& windowRect) {
     d = Union(d, local);
 }
 
+// A popup drawn inside a host is shown only as far as the host reaches: one
+// that would reach past the host is moved inside it (to its left and top
+// edges when it is larger).
 void SdlBackend::SyncInlaid(HWND hwnd, const RECT& r) {
     auto it = shown_.find(hwnd);
     if (it == shown_.end()) {
@@ -426,6 +430,14 @@ void SdlBackend::SyncInlaid(HWND hwnd, const RECT& r) {
         it->second.rect = r;
     }
     MarkHostDirty(it->second, r);
+    auto host = shown_.find(it->second.host);
+    if (host == shown_.end())
+        return;
+    const RECT& h = host->second.rect;
+    int x = std::max(std::min(int(r.left), int(h.right - (r.right - r.left))), int(h.left));
+    int y = std::max(std::min(int(r.top), int(h.bottom - (r.bottom - r.top))), int(h.top));
+    if (x != r.left || y != r.top)
+        SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SdlBackend::Drop(HWND hwnd) {
@@ -1099,7 +1111,8 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         display::SetScreenSize(SIZE{usable.w / scale, usable.h / scale});
-    auto backend = std::make_unique<SdlBackend>(scale, wakeType, wayland);
+    auto backend =
+        std::make_unique<SdlBackend>(scale, wakeType, wayland, wayland || options.popupsInside);
     g_backend = backend.get();
     display::InstallBackend(std::move(backend));
     return true;
