@@ -869,10 +869,11 @@ inline void RepeatPattern(std::uint8_t* out, int width, Pattern pattern) {
 
 } // namespace
 
-void StripTo16BitRows(const DibPixel* column, int width, int height, std::uint8_t* rows,
-                      std::size_t stride, bool rgb565) {
-    if (!ValidBuffer(column, width, height) || !rows)
-        return;
+namespace {
+
+template <bool Rgb565>
+void StripRows16(const DibPixel* column, int width, int height, std::uint8_t* rows,
+                 std::size_t stride) {
     for (int out = 0; out < height; ++out) {
         const int y = height - 1 - out;
         const DibPixel p = column[y];
@@ -884,7 +885,7 @@ void StripTo16BitRows(const DibPixel* column, int width, int height, std::uint8_
         const auto* mg = qg == 31 ? kNoRoundUp : masks[g & 7];
         const auto* mr = qr == 31 ? kNoRoundUp : masks[r & 7];
         std::uint64_t half[2];
-        if (rgb565) {
+        if constexpr (Rgb565) {
             // Green widened to six bits by repeating its top bit: 2q + (q >= 16),
             // and a round-up adds 2, or 3 where it takes 15 to 16.
             const std::uint64_t base = qb | (2 * qg + (qg >= 16 ? 1 : 0)) << 5 | qr << 11;
@@ -899,4 +900,16 @@ void StripTo16BitRows(const DibPixel* column, int width, int height, std::uint8_
         RepeatPattern<2>(rows + std::size_t(out) * stride, width,
                          Pattern16(half[0]) | Pattern16(half[1]) << 64);
     }
+}
+
+} // namespace
+
+void StripTo16BitRows(const DibPixel* column, int width, int height, std::uint8_t* rows,
+                      std::size_t stride, bool rgb565) {
+    if (!ValidBuffer(column, width, height) || !rows)
+        return;
+    if (rgb565)
+        StripRows16<true>(column, width, height, rows, stride);
+    else
+        StripRows16<false>(column, width, height, rows, stride);
 }

@@ -2,6 +2,7 @@
 
 #include "render/RenderJob.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -28,7 +29,8 @@ std::int32_t Offset(int d, int n, int m) {
 
 struct TableSet {
     std::once_flag built[kMaxTableRun + 1];
-    std::int32_t* table[kMaxTableRun + 1] = {};
+    // Set once built; read without the once-flag by every later plan.
+    std::atomic<const std::int32_t*> table[kMaxTableRun + 1] = {};
 };
 
 } // namespace
@@ -39,6 +41,8 @@ const std::int32_t* RunOffsetTable(int n) {
     // Never destroyed: a worker may still be filling while the process
     // exits and static objects are destroyed.
     static TableSet& tables = *new TableSet;
+    if (const std::int32_t* built = tables.table[n].load(std::memory_order_acquire))
+        return built;
     std::call_once(tables.built[n], [n] {
         // Each row of 16 offsets is one cache line.
         auto* t = static_cast<std::int32_t*>(
@@ -46,9 +50,9 @@ const std::int32_t* RunOffsetTable(int n) {
         for (int d = -255; d <= 255; ++d)
             for (int m = 1; m <= 16; ++m)
                 t[(d + 255) * 16 + (m - 1)] = Offset(d, n, m);
-        tables.table[n] = t;
+        tables.table[n].store(t, std::memory_order_release);
     });
-    return tables.table[n];
+    return tables.table[n].load(std::memory_order_acquire);
 }
 
 LinePlan::LinePlan(int length) {
