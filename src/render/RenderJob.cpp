@@ -221,8 +221,7 @@ bool FillStrip16(void* context, std::uint8_t* rows, std::size_t stride, bool rgb
 // The strip's conversion and hand-off at 8, 15 and 16 bits. False when the
 // display is at none of them or the bitmap could not be made that way (the
 // caller then makes the whole image); true when the job is done.
-bool StripAtLowDepth(RenderJob& job, int generation, const render_detail::FillKernels& fill,
-                     const DibPixel* column) {
+bool StripAtLowDepth(RenderJob& job, int generation, const DibPixel* column) {
     HDC dc = GetDC(job.target);
     if (!dc)
         return true; // the target is gone: abandoned quietly, as ConvertAndHandOff does
@@ -234,13 +233,29 @@ bool StripAtLowDepth(RenderJob& job, int generation, const render_detail::FillKe
     HBITMAP bitmap = nullptr;
     if (depth == 8) {
         StripPattern s{nullptr, std::min(job.width, 8), job.width, job.height};
-        OwnedPixels pattern;
-        if (!pattern.Resize(std::size_t(s.columns) * std::size_t(s.height))) {
-            ReleaseDC(job.target, dc);
-            return false;
+        // The pattern lives on the stack for strips of the usual heights.
+        constexpr int kStackRows = 512;
+        DibPixel onStack[kStackRows * 8];
+        OwnedPixels onHeap;
+        DibPixel* pattern = onStack;
+        if (s.height > kStackRows) {
+            if (!onHeap.Resize(std::size_t(s.columns) * std::size_t(s.height))) {
+                ReleaseDC(job.target, dc);
+                return false;
+            }
+            pattern = onHeap.data();
         }
-        fill.spreadStrip(pattern.data(), s.columns, s.height, false, column);
-        s.pattern = pattern.data();
+        for (int y = 0; y < s.height; ++y) {
+            const DibPixel v = column[y]; // read once: the stores may not change it
+            DibPixel* row = pattern + std::size_t(y) * std::size_t(s.columns);
+            if (s.columns == 8) {
+                for (int x = 0; x < 8; ++x) // a fixed count: two vector stores
+                    row[x] = v;
+            } else {
+                std::fill_n(row, s.columns, v);
+            }
+        }
+        s.pattern = pattern;
         bitmap = CreateCubeIndexedDeviceBitmap(dc, s.width, s.height, FillStripCube, &s);
     } else {
         StripColumn s{column, job.width, job.height};
@@ -314,7 +329,7 @@ UINT RunStripJob(void* param) {
     if (!StillCurrent(*job, generation, RenderCheckpoint::C))
         return 0;
     // At 8, 15 and 16 bits the bitmap is made from the column alone.
-    if (!topDown && StripAtLowDepth(*job, generation, fill, column.data()))
+    if (!topDown && StripAtLowDepth(*job, generation, column.data()))
         return 0;
     if (!image.Resize(std::size_t(width) * height))
         return 0;
