@@ -127,10 +127,37 @@ void CColorExplorer::Recompute(ColorModel model, ChannelAssignment channels) {
     }
     PositionsFromTriple(*t, channels, sameModel);
     m_channels = channels;
+    RenderBoth(t);
+}
 
+bool CColorExplorer::SetColor(PackedColor color) {
+    if (m_model < 0)
+        return false;
+    m_color = color;
+    auto* t = new ChannelTriple;
+    RgbToModel(color, t, m_model, false);
+    PositionsFromTriple(*t, m_channels);
+    m_swatch.ColorChanged();
+    RenderBoth(t);
+    return true;
+}
+
+bool CColorExplorer::SetTriple(const ChannelTriple& triple) {
+    if (m_model < 0)
+        return false;
+    DibPixel pixel = 0;
+    ModelToRgb(triple, &pixel, m_model);
+    m_color = SwapRedBlue(pixel);
+    PositionsFromTriple(triple, m_channels, true);
+    m_swatch.ColorChanged();
+    RenderBoth(new ChannelTriple(triple));
+    return true;
+}
+
+void CColorExplorer::RenderBoth(ChannelTriple* t) {
     RenderJob job;
     job.model = m_model;
-    job.channels = channels;
+    job.channels = m_channels;
     job.width = m_strip.m_size.cx;
     job.height = m_strip.m_size.cy;
     job.synchronous = 1;

@@ -38,6 +38,17 @@ public:
     // posts UM_COLORCHANGED. A model outside 0..9 or an assignment that is
     // not three different channels 0..2 changes nothing.
     void Recompute(ColorModel model, ChannelAssignment channels);
+    // Makes color current in the current model as a change of model does:
+    // values from RgbToModel, pointer and marker placed from them, swatch
+    // refreshed, both images rendered at once, UM_COLORCHANGED posted.
+    // False, changing nothing, before the first Recompute.
+    bool SetColor(PackedColor color);
+    // Makes a triple of the current model current: the colour is ModelToRgb
+    // of it, pointer and marker go to the nearest pixels, both images are
+    // rendered at once and UM_COLORCHANGED carries the triple itself, so the
+    // read-outs show it exactly. False, changing nothing, before the first
+    // Recompute.
+    bool SetTriple(const ChannelTriple& triple);
     // The strip's pointer or the plane's marker moved: new colour, swatch
     // refreshed, the other control's image re-rendered on a worker,
     // UM_COLORCHANGED posted.
@@ -62,6 +73,9 @@ public:
 
 private:
     void MeasureImages();
+    // Renders strip and plane synchronously for the current assignment,
+    // installs both, then posts UM_COLORCHANGED with t (taking it).
+    void RenderBoth(ChannelTriple* t);
     void Moved(bool strip);
     void PostColor(ChannelTriple* triple);
 };

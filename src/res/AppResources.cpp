@@ -27,7 +27,7 @@ DialogTemplate MainDialog() {
     t.fontName = "MS Sans Serif";
     t.pointSize = 8;
     t.cx = 504;
-    t.cy = 282;
+    t.cy = 300;
     const DWORD radio = BS_AUTORADIOBUTTON;
     t.items = {
         Item(IDC_MODEL_TABS, "SysTabControl32", "Tab4", 7, 6, 171, 245, WS_GROUP | WS_TABSTOP),
@@ -61,6 +61,15 @@ DialogTemplate MainDialog() {
         Item(IDC_SWATCH, "Static", "", 22, 120, 65, 117, SS_CENTER | WS_GROUP),
         Item(IDC_STATIC, "Button", "Units", 103, 110, 67, 77, BS_GROUPBOX),
         Item(IDC_ANGLES_GROUP, "Button", "Angles", 103, 193, 67, 49, BS_GROUPBOX),
+        // The colour row below the rest: the colour code, copying it, the
+        // screen picker and the gamut marking. Their mnemonics are letters
+        // that no other control of the dialog uses in any model.
+        Item(IDC_CODE_LABEL, "Static", "Co&de", 8, 284, 20, 8, SS_LEFT | WS_GROUP),
+        Item(IDC_CODE, "Edit", "", 30, 282, 80, 12,
+             ES_AUTOHSCROLL | WS_BORDER | WS_GROUP | WS_TABSTOP),
+        Item(IDC_COPY_CODE, "Button", "C&opy", 114, 281, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(IDC_PICK, "Button", "&Eyedropper", 158, 281, 50, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(IDC_GAMUT, "Button", "Gam&ut", 214, 284, 40, 8, BS_AUTOCHECKBOX | WS_TABSTOP),
     };
     return t;
 }

@@ -41,6 +41,13 @@ enum : int {
     IDC_SHOW_SPHERE = 1030,
     IDC_SWATCH = 1031,
     IDC_ANGLES_GROUP = 1033,
+    // The colour row.
+    IDC_CODE = 1040,        // edit: the current colour as #RRGGBB; a typed code applies
+    IDC_COPY_CODE = 1041,   // button "Copy": the code to the clipboard
+    IDC_PICK = 1042,        // button: pick a colour from the screen
+    IDC_GAMUT = 1043,       // check box: mark colours outside the RGB gamut
+    IDC_VALUE_EDIT = 1044,  // edit over a read-out while a value is typed
+    IDC_CODE_LABEL = 1045,  // static "Code"
 };
 
 // Controls of the sphere dialog.

@@ -177,6 +177,39 @@ TEST_F(ExplorerTest, RecomputeKeepsTheColourAcrossModelsAndAxes) {
     EXPECT_EQ(explorer_->m_model, kModelHls);
 }
 
+// A colour set from outside lands as a change of model would place it, and a
+// triple set from outside keeps its values exactly; both render both images
+// at once and post one colour. Neither does anything before the first
+// Recompute.
+TEST_F(ExplorerTest, SetColorAndSetTriplePlaceAndPostLikeAModelChange) {
+    EXPECT_FALSE(explorer_->SetColor(RGB(1, 2, 3)));
+    EXPECT_FALSE(explorer_->SetTriple(ChannelTriple{0.5, 0.5, 0.5}));
+    const ChannelAssignment hls{0, 2, 1};
+    Start(kModelHls, hls);
+    const int generation = g_renderGeneration.load();
+    ASSERT_TRUE(explorer_->SetColor(RGB(200, 60, 30)));
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    const ChannelTriple t = TripleOf(RGB(200, 60, 30), kModelHls);
+    EXPECT_EQ(explorer_->m_color, PackedColor(RGB(200, 60, 30)));
+    EXPECT_EQ(explorer_->m_strip.m_position, int((kStripH - 1) * t[0]));
+    EXPECT_EQ(explorer_->m_plane.m_x, int((kPlaneW - 1) * t[2]));
+    EXPECT_EQ(explorer_->m_plane.m_y, int((kPlaneH - 1) * t[1] + 1.0));
+    EXPECT_EQ(g_renderGeneration.load(), generation + 1) << "one synchronous rendering";
+    ASSERT_EQ(posted_.size(), 1u);
+    EXPECT_EQ(posted_[0].triple[0], t[0]);
+    EXPECT_EQ(posted_[0].color, PackedColor(RGB(200, 60, 30)));
+
+    const ChannelTriple typed{0.25, 0.5, 0.75};
+    ASSERT_TRUE(explorer_->SetTriple(typed));
+    ASSERT_TRUE(platform::PumpUntilIdle());
+    EXPECT_EQ(explorer_->m_color, ColorOf(typed, kModelHls));
+    EXPECT_EQ(explorer_->m_strip.m_position, int((kStripH - 1) * typed[0] + 0.5));
+    EXPECT_EQ(explorer_->m_plane.m_x, int((kPlaneW - 1) * typed[2] + 0.5));
+    ASSERT_EQ(posted_.size(), 2u);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(posted_[1].triple[c], typed[c]);
+}
+
 // Switching the strip channel back and forth in one model keeps the
 // positions: after the first round they come back exactly each time, so the
 // marker and the read-outs never creep away from the colour.

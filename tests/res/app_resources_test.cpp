@@ -1,8 +1,11 @@
 // The program's resources as the dialogs and the main dialog's start-up read
 // them: template order and flags, pixel sizes, texts, string 101, icon 128.
 #include "res/AppResources.h"
+#include "models/ColorModels.h"
+#include "res/ResourceIds.h"
 #include "support/GdiTest.h"
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -49,6 +52,7 @@ std::string Layout(const DialogTemplate& t) {
             out += type == BS_GROUPBOX          ? "box"
                    : type == BS_AUTORADIOBUTTON ? "radio"
                    : type == BS_DEFPUSHBUTTON   ? "default"
+                   : type == BS_AUTOCHECKBOX    ? "check"
                                                 : "push";
         else if (item.className == "Static")
             out += (item.style & SS_TYPEMASK) == SS_CENTER ? "centre"
@@ -75,7 +79,7 @@ TEST(AppResources, MainDialogInTemplateOrder) {
     const DialogTemplate& t = Template(IDD_EXPLORER_DIALOG);
     EXPECT_EQ(t.caption, "Tintara");
     EXPECT_EQ(t.cx, 504);
-    EXPECT_EQ(t.cy, 282);
+    EXPECT_EQ(t.cy, 300) << "the colour row adds 18 units below the rest";
     EXPECT_EQ(t.style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
                            DS_MODALFRAME | DS_SETFONT);
     EXPECT_EQ(t.exStyle, WS_EX_APPWINDOW);
@@ -83,10 +87,11 @@ TEST(AppResources, MainDialogInTemplateOrder) {
     EXPECT_EQ(t.pointSize, 8);
     EXPECT_EQ(Ids(t), (std::vector<int>{1029, 1015, 1016, 1017, 1023, 1024, 1025, 1026, 1027,
                                         1028, 1030, 1,    1012, 1014, 1010, 1013, 1011, -1,
-                                        1018, 1019, 1020, 1021, 1022, -1,   1031, -1,   1033}));
+                                        1018, 1019, 1020, 1021, 1022, -1,   1031, -1,   1033, 1045,
+                                        1040, 1041, 1042, 1043}));
     EXPECT_EQ(Layout(t), "SysTabControl32GT radioG radio radio radioG radio radio radio radioG "
                          "radio defaultGT pushT centreG left pushGT centre pushGT box leftG leftG "
-                         "leftG leftG leftG box centreG box box");
+                         "leftG leftG leftG box centreG box box leftG EditGT pushT pushT checkT");
     for (const DialogItem& item : t.items) {
         EXPECT_EQ(item.style & (WS_CHILD | WS_VISIBLE), DWORD(WS_CHILD | WS_VISIBLE)) << item.id;
         bool custom = item.id == IDC_PLANE || item.id == IDC_STRIP;
@@ -105,9 +110,57 @@ TEST(AppResources, MainDialogInTemplateOrder) {
         {IDC_PLANE, ""},
         {IDC_MODEL_TABS, "Tab4"},
         {IDC_ANGLES_GROUP, "Angles"},
+        {IDC_CODE_LABEL, "Co&de"},
+        {IDC_CODE, ""},
+        {IDC_COPY_CODE, "C&opy"},
+        {IDC_PICK, "&Eyedropper"},
+        {IDC_GAMUT, "Gam&ut"},
     };
     for (const auto& [id, text] : texts)
         EXPECT_EQ(ItemWithId(t, id)->text, text) << id;
+}
+
+// The mnemonic letter of a control text (upper case), or 0 without one.
+char Mnemonic(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&' && text[i + 1] == '&')
+            ++i;
+        else if (text[i] == '&')
+            return char(std::toupper(static_cast<unsigned char>(text[i + 1])));
+    }
+    return 0;
+}
+
+// The colour row's mnemonics are letters no other control of the main dialog
+// uses in any model (the channel labels change with the model, the rest of
+// the template stays), and no two controls of the other dialogs share one.
+TEST(AppResources, MnemonicsOfTheColourRowAreUnique) {
+    const DialogTemplate& main = Template(IDD_EXPLORER_DIALOG);
+    const std::set<int> row = {IDC_CODE_LABEL, IDC_COPY_CODE, IDC_PICK, IDC_GAMUT};
+    const std::set<int> channels = {IDC_CHANNEL0, IDC_CHANNEL1, IDC_CHANNEL2, IDC_LABEL3};
+    std::multimap<char, std::string> users;
+    for (const DialogItem& item : main.items)
+        if (!channels.count(item.id))
+            users.emplace(Mnemonic(item.text), item.text);
+    for (int m = 0; m < kModelCount; ++m)
+        for (const char* label : g_modelTable[m].channelLabel)
+            users.emplace(Mnemonic(label), label);
+    for (const DialogItem& item : main.items) {
+        if (!row.count(item.id))
+            continue;
+        char letter = Mnemonic(item.text);
+        ASSERT_NE(letter, 0) << item.text;
+        EXPECT_EQ(users.count(letter), 1u) << "'" << letter << "' of \"" << item.text << '"';
+    }
+    for (int id : {IDD_SPHERE_DIALOG, IDD_ABOUTBOX}) {
+        std::set<char> seen;
+        for (const DialogItem& item : Template(id).items) {
+            char letter = Mnemonic(item.text);
+            if (letter) {
+                EXPECT_TRUE(seen.insert(letter).second) << id << ": " << item.text;
+            }
+        }
+    }
 }
 
 TEST(AppResources, ControlsMapToTheirPixelSizes) {

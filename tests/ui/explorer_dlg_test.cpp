@@ -398,19 +398,22 @@ TEST_F(ExplorerDlgTest, AClickAfterARightClickOnThePlaneOrStripReachesItsButton)
 }
 
 // After Exit, Tab reaches the plane and then the strip (the radio groups are
-// no tab stops); their arrow keys move the ring and the pointers and the
-// read-outs follow, a click on either leaves the focus where it was, and the
-// rest of the order is as before.
+// no tab stops), then the colour row; the arrow keys of the plane and strip
+// move the ring and the pointers and the read-outs follow, a click on either
+// leaves the focus where it was, and the rest of the order is as before.
 TEST_F(ExplorerDlgTest, TabReachesThePlaneAndTheStripWhoseKeysPickColours) {
     Do("click Tintara 1029 20 10"); // the focus on the tabs
     std::vector<int> order;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 9; ++i) {
         order.push_back(::GetDlgCtrlID(::GetFocus()));
         Do("key tab");
     }
-    EXPECT_EQ(order,
-              (std::vector<int>{IDC_MODEL_TABS, IDC_SHOW_SPHERE, IDOK, IDC_PLANE, IDC_STRIP}));
+    EXPECT_EQ(order, (std::vector<int>{IDC_MODEL_TABS, IDC_SHOW_SPHERE, IDOK, IDC_PLANE, IDC_STRIP,
+                                       IDC_CODE, IDC_COPY_CODE, IDC_PICK, IDC_GAMUT}));
     ASSERT_EQ(::GetFocus(), Item(IDC_MODEL_TABS));
+    for (int i = 0; i < 4; ++i)
+        Do("key shift+tab");
+    ASSERT_EQ(::GetFocus(), Item(IDC_CODE));
     Do("key shift+tab");
     ASSERT_EQ(::GetFocus(), Item(IDC_STRIP));
     Do("key shift+tab");
@@ -435,7 +438,7 @@ TEST_F(ExplorerDlgTest, TabReachesThePlaneAndTheStripWhoseKeysPickColours) {
     EXPECT_EQ(Explorer().m_plane.m_x, 99);
     EXPECT_EQ(::GetFocus(), Item(IDC_STRIP));
     Do("key tab");
-    EXPECT_EQ(::GetFocus(), Item(IDC_MODEL_TABS));
+    EXPECT_EQ(::GetFocus(), Item(IDC_CODE));
     // Ctrl+Page Down stays the dialog's tab switch on the strip.
     Do("key shift+tab");
     Do("key ctrl+pagedown");
