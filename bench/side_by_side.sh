@@ -43,7 +43,13 @@ runs = {"A": {}, "B": {}}
 for path in glob.glob(out + "/*.json"):
     side = path.rsplit("/", 1)[1][0]
     for bm in json.load(open(path))["benchmarks"]:
-        if bm.get("run_type") == "aggregate" or bm["name"].startswith("BM_Memcpy"):
+        if bm["name"].startswith("BM_Memcpy"):
+            continue
+        # sphere_bench reports only the aggregates of its own repetitions:
+        # their median stands for one run of it.
+        if bm.get("run_type") == "aggregate" and bm.get("aggregate_name") != "median":
+            continue
+        if bm.get("run_type") == "aggregate" and "repeats:" not in bm["run_name"]:
             continue
         runs[side].setdefault(bm["run_name"].replace("/repeats:5", ""), []).append(bm)
 
