@@ -59,6 +59,12 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
 void DitherTo16BitRows(const DibPixel* pixels, int width, int height, bool topDown,
                        std::uint8_t* rows, std::size_t stride, bool rgb565);
 
+// The same as DitherTo16BitRows (topDown false) on a strip's image: every
+// buffer row y is column[y] repeated width times. A row of one colour is
+// eight pixels repeated, so each row costs about as much as eight pixels.
+void StripTo16BitRows(const DibPixel* column, int width, int height, std::uint8_t* rows,
+                      std::size_t stride, bool rgb565);
+
 // At 15 and 16 bits: the device bitmap whose pixels fill writes in the
 // display's format (see platform::gdi::CreateDirect16Bitmap), made while the
 // halftone palette is realised in hdc, as CreateDeviceBitmap makes its

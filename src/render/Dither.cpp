@@ -808,3 +808,108 @@ void DitherToCubeIndices(const DibPixel* pixels, int width, int height, bool top
     render_detail::ActiveFillKernels().cubeIndices(pixels, width, height, topDown, rows, stride,
                                                    cube);
 }
+
+// --- Strips: one colour per row -------------------------------------------------
+//
+// Along a row of one colour the dither depends on the column only through the
+// matrix, so a row is eight pixels repeated. For each channel the round-up
+// happens in the columns whose threshold its remainder passes; a table gives
+// those columns as ones in the 16-bit lanes of two 64-bit words, and the
+// eight pixels are then made four at a time, no lane carrying into the next.
+
+namespace {
+
+constexpr std::uint64_t kWords = 0x0001000100010001ull;
+// Eight 16-bit pixels.
+__extension__ typedef unsigned __int128 Pattern16;
+
+struct StripTables {
+    // 16-bit lane x (x < 4 in [0], the rest in [1]) of word[y][e] is 1 when
+    // a channel with c & 7 = e rounds up in column x of dither row y.
+    std::uint64_t word[8][8][2];
+};
+
+constexpr StripTables BuildStripTables() {
+    constexpr Matrix8 bayer = BuildBayer();
+    StripTables t{};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            for (int e = 0; e < 8; ++e)
+                if (e > (bayer[y][x] >> 3))
+                    t.word[y][e][x / 4] |= std::uint64_t(1) << (16 * (x % 4));
+        }
+    }
+    return t;
+}
+
+constexpr StripTables kStrip = BuildStripTables();
+// No round-up in any column.
+constexpr std::uint64_t kNoRoundUp[2] = {0, 0};
+
+// A row's first eight pixels of Unit bytes each (pixel x at byte Unit * x of
+// pattern) repeated along its width: whole patterns, then the last eight
+// pixels at once from the pattern turned by the phase they start at (or, for
+// a row narrower than eight, its first pixels).
+template <int Unit, typename Pattern>
+inline void RepeatPattern(std::uint8_t* out, int width, Pattern pattern) {
+    constexpr int kBytesPer8 = 8 * Unit;
+    if (width < 8) {
+        std::memcpy(out, &pattern, std::size_t(width) * Unit);
+        return;
+    }
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        std::memcpy(out + std::size_t(x) * Unit, &pattern, kBytesPer8);
+    if (const int phase = width & 7) {
+        const int bits = 8 * Unit * phase;
+        const Pattern turned = Pattern(pattern >> bits) | Pattern(pattern << (8 * kBytesPer8 - bits));
+        std::memcpy(out + std::size_t(width - 8) * Unit, &turned, kBytesPer8);
+    }
+}
+
+} // namespace
+
+namespace {
+
+template <bool Rgb565>
+void StripRows16(const DibPixel* column, int width, int height, std::uint8_t* rows,
+                 std::size_t stride) {
+    for (int out = 0; out < height; ++out) {
+        const int y = height - 1 - out;
+        const DibPixel p = column[y];
+        const auto& masks = kStrip.word[y & 7];
+        const std::uint32_t b = p & 0xFFu, g = (p >> 8) & 0xFFu, r = (p >> 16) & 0xFFu;
+        const std::uint32_t qb = b >> 3, qg = g >> 3, qr = r >> 3;
+        // A quotient of 31 stays 31: its round-ups are dropped.
+        const auto* mb = qb == 31 ? kNoRoundUp : masks[b & 7];
+        const auto* mg = qg == 31 ? kNoRoundUp : masks[g & 7];
+        const auto* mr = qr == 31 ? kNoRoundUp : masks[r & 7];
+        std::uint64_t half[2];
+        if constexpr (Rgb565) {
+            // Green widened to six bits by repeating its top bit: 2q + (q >= 16),
+            // and a round-up adds 2, or 3 where it takes 15 to 16.
+            const std::uint64_t base = qb | (2 * qg + (qg >= 16 ? 1 : 0)) << 5 | qr << 11;
+            const std::uint64_t greenStep = qg == 15 ? 3 : 2;
+            for (int h = 0; h < 2; ++h)
+                half[h] = base * kWords + mb[h] + ((mg[h] * greenStep) << 5) + (mr[h] << 11);
+        } else {
+            const std::uint64_t base = qb | qg << 5 | qr << 10;
+            for (int h = 0; h < 2; ++h)
+                half[h] = base * kWords + mb[h] + (mg[h] << 5) + (mr[h] << 10);
+        }
+        RepeatPattern<2>(rows + std::size_t(out) * stride, width,
+                         Pattern16(half[0]) | Pattern16(half[1]) << 64);
+    }
+}
+
+} // namespace
+
+void StripTo16BitRows(const DibPixel* column, int width, int height, std::uint8_t* rows,
+                      std::size_t stride, bool rgb565) {
+    if (!ValidBuffer(column, width, height) || !rows)
+        return;
+    if (rgb565)
+        StripRows16<true>(column, width, height, rows, stride);
+    else
+        StripRows16<false>(column, width, height, rows, stride);
+}

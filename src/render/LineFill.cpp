@@ -2,6 +2,7 @@
 
 #include "render/RenderJob.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -28,7 +29,8 @@ std::int32_t Offset(int d, int n, int m) {
 
 struct TableSet {
     std::once_flag built[kMaxTableRun + 1];
-    std::int32_t* table[kMaxTableRun + 1] = {};
+    // Set once built; read without the once-flag by every later plan.
+    std::atomic<const std::int32_t*> table[kMaxTableRun + 1] = {};
 };
 
 } // namespace
@@ -39,16 +41,20 @@ const std::int32_t* RunOffsetTable(int n) {
     // Never destroyed: a worker may still be filling while the process
     // exits and static objects are destroyed.
     static TableSet& tables = *new TableSet;
+    if (const std::int32_t* built = tables.table[n].load(std::memory_order_acquire))
+        return built;
     std::call_once(tables.built[n], [n] {
         // Each row of 16 offsets is one cache line.
         auto* t = static_cast<std::int32_t*>(
-            ::operator new(sizeof(std::int32_t) * 511 * 16, std::align_val_t(64)));
-        for (int d = -255; d <= 255; ++d)
-            for (int m = 1; m <= 16; ++m)
-                t[(d + 255) * 16 + (m - 1)] = Offset(d, n, m);
-        tables.table[n] = t;
+            ::operator new(sizeof(std::int32_t) * 3 * kTableChannel, std::align_val_t(64)));
+        for (int channel = 0; channel < 3; ++channel)
+            for (int d = -255; d <= 255; ++d)
+                for (int m = 1; m <= 16; ++m)
+                    t[channel * kTableChannel + (d + 255) * 16 + (m - 1)] = std::int32_t(
+                        std::uint32_t(Offset(d, n, m)) << (8 * channel));
+        tables.table[n].store(t, std::memory_order_release);
     });
-    return tables.table[n];
+    return tables.table[n].load(std::memory_order_acquire);
 }
 
 LinePlan::LinePlan(int length) {

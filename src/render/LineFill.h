@@ -58,8 +58,12 @@ inline int RunDelta(int difference, const RunDivisor& d) {
 }
 } // namespace TINTARA_FILL_ISA
 
-// For 2 <= n <= kMaxTableRun: 511 rows, one per difference d = -255..255
-// (row d + 255), each holding the offsets of steps m = 1..16 as int32.
+// For 2 <= n <= kMaxTableRun: three blocks of 511 rows, for blue, green and
+// red, kTableChannel entries apart. Row d + 255 of a block holds, as int32,
+// the offsets of steps m = 1..16 for the difference d = -255..255, shifted
+// into the channel's place in a pixel (by 0, 8 and 16 bits), so that a
+// step's pixel is the start pixel plus one entry of each block.
+inline constexpr int kTableChannel = 511 * 16;
 const std::int32_t* RunOffsetTable(int n);
 
 // How the 36 samples lie along a line of `length` pixels and how each run
@@ -90,19 +94,18 @@ inline constexpr int kDefaultFillWidth = 1;
 
 // Writes out[1 .. steps - 1] of a short run from s (at out[0]) by its
 // table rows tb, tg and tr (the offsets of each step for the run's blue,
-// green and red differences); the vector widths write the whole row, up to
-// out[16].
+// green and red differences, already shifted into place); the vector widths
+// write the whole row, up to out[16].
 // Every channel of every step lands in 0..255, so adding the three
-// offsets, shifted into place, to the whole start pixel gives the finished
-// pixel, bits 24..31 included.
+// offsets to the whole start pixel gives the finished pixel, bits 24..31
+// included.
 template <int W>
 [[gnu::always_inline]] inline void FillTableRun(DibPixel* out, DibPixel s, int steps,
                                                 const std::int32_t* tb, const std::int32_t* tg,
                                                 const std::int32_t* tr) {
     if constexpr (W == 1) {
         for (int m = 1; m < steps; ++m)
-            out[m] =
-                s + DibPixel(tb[m - 1]) + (DibPixel(tg[m - 1]) << 8) + (DibPixel(tr[m - 1]) << 16);
+            out[m] = s + DibPixel(tb[m - 1]) + DibPixel(tg[m - 1]) + DibPixel(tr[m - 1]);
     }
 #if defined(__AVX2__)
     else if constexpr (W == 8) {
@@ -112,9 +115,7 @@ template <int W>
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tb + 8 * q));
             const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tg + 8 * q));
             const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tr + 8 * q));
-            const __m256i v = _mm256_add_epi32(
-                _mm256_add_epi32(start, b),
-                _mm256_add_epi32(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
+            const __m256i v = _mm256_add_epi32(_mm256_add_epi32(start, b), _mm256_add_epi32(g, r));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + 8 * q), v);
         }
     }
@@ -127,9 +128,7 @@ template <int W>
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tb + 4 * q));
             const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tg + 4 * q));
             const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tr + 4 * q));
-            const __m128i v =
-                _mm_add_epi32(_mm_add_epi32(start, b),
-                              _mm_add_epi32(_mm_slli_epi32(g, 8), _mm_slli_epi32(r, 16)));
+            const __m128i v = _mm_add_epi32(_mm_add_epi32(start, b), _mm_add_epi32(g, r));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1 + 4 * q), v);
         }
     }
@@ -151,8 +150,9 @@ template <int W>
     const int dg = int((e >> 8) & 0xFF) - int((s >> 8) & 0xFF);
     const int dr = int((e >> 16) & 0xFF) - int((s >> 16) & 0xFF);
     if (run.table) {
-        FillTableRun<W>(out, s, steps, run.table + (db + 255) * 16, run.table + (dg + 255) * 16,
-                        run.table + (dr + 255) * 16);
+        FillTableRun<W>(out, s, steps, run.table + (db + 255) * 16,
+                        run.table + kTableChannel + (dg + 255) * 16,
+                        run.table + 2 * kTableChannel + (dr + 255) * 16);
         return;
     }
     const int deltaB = RunDelta(db, run.divisor);
@@ -286,8 +286,8 @@ bool FillLineFrom(DibPixel* line, const LinePlan& plan, const DibPixel* values,
         const DibPixel s = values[k - 1];
         if (run.steps >= 2 && run.table) {
             const std::int32_t* tb = run.table + rowB[k - 1];
-            const std::int32_t* tg = run.table + rowG[k - 1];
-            const std::int32_t* tr = run.table + rowR[k - 1];
+            const std::int32_t* tg = run.table + kTableChannel + rowG[k - 1];
+            const std::int32_t* tr = run.table + 2 * kTableChannel + rowR[k - 1];
             FillTableRun<W>(out, s, run.steps, tb, tg, tr);
         } else {
             FillRun<W>(out, s, values[k], run);

@@ -178,53 +178,51 @@ bool BandedPlaneAtLowDepth(RenderJob& job, int generation, PlaneBands& bands) {
 }
 
 // The strip at 8, 15 and 16 bits. Every row of the strip is one colour and
-// the dither pattern repeats every 8 columns, so a row's first 8 (or fewer)
-// pixels are dithered and then repeated along it.
+// the dither pattern repeats every 8 columns: at 8 bits a row's first 8 (or
+// fewer) pixels are dithered and then repeated along it; at 15 and 16 bits
+// the rows are dithered straight from the column.
 struct StripPattern {
     const DibPixel* pattern; // the first columns of the image, bottom row first
     int columns;             // min(width, 8)
     int width, height;
 };
 
-// Repeats the first Period bytes of each row along its rowBytes: whole
-// periods, then the last Period bytes of the row at once, taken from the
-// pattern twice over at the phase they start at.
-template <std::size_t Period>
-void RepeatAlongRows(std::uint8_t* rows, std::size_t stride, int height, std::size_t rowBytes) {
-    if (rowBytes <= Period)
-        return;
-    const std::size_t last = rowBytes - Period;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = rows + std::size_t(y) * stride;
-        std::uint8_t twice[2 * Period];
-        std::memcpy(twice, row, Period);
-        std::memcpy(twice + Period, row, Period);
-        for (std::size_t x = Period; x < last; x += Period)
-            std::memcpy(row + x, twice, Period);
-        std::memcpy(row + last, twice + last % Period, Period);
-    }
-}
-
 bool FillStripCube(void* context, std::uint8_t* rows, std::size_t stride,
                    const std::uint8_t (&cube)[216]) {
     const auto& s = *static_cast<const StripPattern*>(context);
     DitherToCubeIndices(s.pattern, s.columns, s.height, false, rows, stride, cube);
-    RepeatAlongRows<8>(rows, stride, s.height, std::size_t(s.width));
+    if (std::size_t(s.width) > 8) {
+        // Whole periods, then the last 8 bytes of the row at once, taken
+        // from the pattern twice over at the phase they start at.
+        const std::size_t last = std::size_t(s.width) - 8;
+        for (int y = 0; y < s.height; ++y) {
+            std::uint8_t* row = rows + std::size_t(y) * stride;
+            std::uint8_t twice[16];
+            std::memcpy(twice, row, 8);
+            std::memcpy(twice + 8, row, 8);
+            for (std::size_t x = 8; x < last; x += 8)
+                std::memcpy(row + x, twice, 8);
+            std::memcpy(row + last, twice + last % 8, 8);
+        }
+    }
     return true;
 }
+
+struct StripColumn {
+    const DibPixel* column; // bottom row first
+    int width, height;
+};
 
 bool FillStrip16(void* context, std::uint8_t* rows, std::size_t stride, bool rgb565) {
-    const auto& s = *static_cast<const StripPattern*>(context);
-    DitherTo16BitRows(s.pattern, s.columns, s.height, false, rows, stride, rgb565);
-    RepeatAlongRows<16>(rows, stride, s.height, 2 * std::size_t(s.width));
+    const auto& s = *static_cast<const StripColumn*>(context);
+    StripTo16BitRows(s.column, s.width, s.height, rows, stride, rgb565);
     return true;
 }
 
-// The strip's spread, conversion and hand-off at 8, 15 and 16 bits. False
-// when the display is at none of them or the bitmap could not be made that
-// way (the caller then makes the whole image); true when the job is done.
-bool StripAtLowDepth(RenderJob& job, int generation, const render_detail::FillKernels& fill,
-                     const DibPixel* column) {
+// The strip's conversion and hand-off at 8, 15 and 16 bits. False when the
+// display is at none of them or the bitmap could not be made that way (the
+// caller then makes the whole image); true when the job is done.
+bool StripAtLowDepth(RenderJob& job, int generation, const DibPixel* column) {
     HDC dc = GetDC(job.target);
     if (!dc)
         return true; // the target is gone: abandoned quietly, as ConvertAndHandOff does
@@ -233,17 +231,37 @@ bool StripAtLowDepth(RenderJob& job, int generation, const render_detail::FillKe
         ReleaseDC(job.target, dc);
         return false;
     }
-    StripPattern s{nullptr, std::min(job.width, 8), job.width, job.height};
-    OwnedPixels pattern;
-    if (!pattern.Resize(std::size_t(s.columns) * std::size_t(s.height))) {
-        ReleaseDC(job.target, dc);
-        return false;
+    HBITMAP bitmap = nullptr;
+    if (depth == 8) {
+        StripPattern s{nullptr, std::min(job.width, 8), job.width, job.height};
+        // The pattern lives on the stack for strips of the usual heights.
+        constexpr int kStackRows = 512;
+        DibPixel onStack[kStackRows * 8];
+        OwnedPixels onHeap;
+        DibPixel* pattern = onStack;
+        if (s.height > kStackRows) {
+            if (!onHeap.Resize(std::size_t(s.columns) * std::size_t(s.height))) {
+                ReleaseDC(job.target, dc);
+                return false;
+            }
+            pattern = onHeap.data();
+        }
+        for (int y = 0; y < s.height; ++y) {
+            const DibPixel v = column[y]; // read once: the stores may not change it
+            DibPixel* row = pattern + std::size_t(y) * std::size_t(s.columns);
+            if (s.columns == 8) {
+                for (int x = 0; x < 8; ++x) // a fixed count: two vector stores
+                    row[x] = v;
+            } else {
+                std::fill_n(row, s.columns, v);
+            }
+        }
+        s.pattern = pattern;
+        bitmap = CreateCubeIndexedDeviceBitmap(dc, s.width, s.height, FillStripCube, &s);
+    } else {
+        StripColumn s{column, job.width, job.height};
+        bitmap = CreateDirect16DeviceBitmap(dc, s.width, s.height, FillStrip16, &s);
     }
-    fill.spreadStrip(pattern.data(), s.columns, s.height, false, column);
-    s.pattern = pattern.data();
-    HBITMAP bitmap = depth == 8
-                         ? CreateCubeIndexedDeviceBitmap(dc, s.width, s.height, FillStripCube, &s)
-                         : CreateDirect16DeviceBitmap(dc, s.width, s.height, FillStrip16, &s);
     if (!bitmap) {
         ReleaseDC(job.target, dc);
         return false;
@@ -360,7 +378,7 @@ UINT RunStripJob(void* param) {
     if (!StillCurrent(*job, generation, RenderCheckpoint::C))
         return 0;
     // At 8, 15 and 16 bits the bitmap is made from the column alone.
-    if (!topDown && !mark && StripAtLowDepth(*job, generation, fill, column.data()))
+    if (!topDown && !mark && StripAtLowDepth(*job, generation, column.data()))
         return 0;
     if (!image.Resize(std::size_t(width) * height))
         return 0;

@@ -456,6 +456,18 @@ TEST_F(DialogTest, TextAndControlExchange) {
         EXPECT_EQ(dlg.m_name, text);
     }
 
+    // Unchanged text is not set again: the control is not repainted.
+    HWND name = GetDlgItem(dlg.m_hWnd, IDC_NAME);
+    dlg.ShowWindow(SW_SHOW);
+    platform::PumpUntilIdle();
+    ASSERT_FALSE(GetUpdateRect(name, nullptr, FALSE));
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_FALSE(GetUpdateRect(name, nullptr, FALSE));
+    dlg.m_name = "R\ne\nD";
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_TRUE(GetUpdateRect(name, nullptr, FALSE));
+    EXPECT_EQ(TextOf(name), "R\ne\nD");
+
     // The controls were bound once, at the first exchange, and stay bound.
     EXPECT_EQ(dlg.m_applyButton.m_hWnd, GetDlgItem(dlg.m_hWnd, IDC_APPLY));
     EXPECT_EQ(dlg.m_preview.m_hWnd, GetDlgItem(dlg.m_hWnd, IDC_PREVIEW));

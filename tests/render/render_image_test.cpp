@@ -239,6 +239,33 @@ INSTANTIATE_TEST_SUITE_P(Paths, RenderImagePathTest,
                                                                                : "Avx2");
                          });
 
+// A strip's 16-bit rows dithered straight from its column: the same bytes
+// as the dither of the whole image, for every width's phase and every byte
+// of every channel (the clamp at 31 and 5-6-5's widened green included);
+// nothing written past a row.
+TEST(StripRows, EqualTheDitherOfTheWholeImage) {
+    std::mt19937 rng(11);
+    const int height = 264; // every byte in each channel, at every dither row
+    std::vector<DibPixel> column(height);
+    for (int y = 0; y < height; ++y)
+        column[std::size_t(y)] = DibPixel(rng() & 0xFF000000u) | DibPixel(y * 7 % 256) << 16 |
+                                 DibPixel(y % 256) << 8 | DibPixel((300 - y) % 256);
+    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 23, 382}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        std::vector<DibPixel> image(std::size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            std::fill_n(&image[std::size_t(y) * width], width, column[std::size_t(y)]);
+
+        for (bool rgb565 : {false, true}) {
+            const std::size_t stride16 = 2 * std::size_t(width) + 6;
+            std::vector<std::uint8_t> want16(stride16 * height, 0xEE), got16(want16);
+            DitherTo16BitRows(image.data(), width, height, false, want16.data(), stride16, rgb565);
+            StripTo16BitRows(column.data(), width, height, got16.data(), stride16, rgb565);
+            EXPECT_EQ(got16, want16) << "565 " << rgb565;
+        }
+    }
+}
+
 TEST_F(RenderImageTest, ATripleIsUsedWhenNoColourIsGiven) {
     ChannelTriple t;
     t[0] = 0.3;

@@ -39,6 +39,16 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
         ::GetWindowText(control, buffer.data(), int(buffer.size()));
         value = buffer.data();
     } else {
+        // The text is set only when it differs from the control's, so that
+        // exchanging unchanged data repaints nothing (and leaves a text
+        // field's selection as it is).
+        const int length = ::GetWindowTextLength(control);
+        if (length == value.GetLength()) {
+            std::vector<char> current(std::size_t(length) + 1, '\0');
+            ::GetWindowText(control, current.data(), int(current.size()));
+            if (value == current.data())
+                return;
+        }
         ::SetWindowText(control, value);
     }
 }
