@@ -58,6 +58,10 @@ ON_BN_CLICKED(IDC_CHANNEL0, OnStripChannel0)
 ON_BN_CLICKED(IDC_CHANNEL1, OnStripChannel1)
 ON_BN_CLICKED(IDC_CHANNEL2, OnStripChannel2)
 ON_WM_CLOSE()
+ON_BN_CLICKED(IDC_COPY_CODE, OnCopyCode)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
 // Frees what is still queued for the window when it goes.
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -135,6 +139,7 @@ BOOL CExplorerDlg::OnInitDialog() {
     m_angleButtons[1].EnableWindow(FALSE);
     m_anglesGroup.EnableWindow(FALSE);
 
+    InitColorCode();
     m_explorer.SetOwner(m_hWnd);
     m_explorer.Recompute(m_model, CurrentAssignment());
     return TRUE; // the focus goes to the first tab stop, the tabs
@@ -213,6 +218,7 @@ LRESULT CExplorerDlg::OnColorChanged(WPARAM wParam, LPARAM lParam) {
     delete triple;
     FormatReadouts();
     UpdateData(FALSE);
+    m_codeEdit.ShowColor(color);
     // The sphere follows the colour; a hidden one catches up when shown.
     m_sphereDlg.m_view.m_color = color;
     if (m_sphereDlg.IsWindow() && m_sphereDlg.IsWindowVisible())
