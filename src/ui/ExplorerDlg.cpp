@@ -64,6 +64,10 @@ ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
 // Frees what is still queued for the window when it goes.
 ON_WM_DESTROY()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(CExplorerDlg::UM_HIDEVALUEEDIT, OnHideValueEdit)
+ON_CONTROL(EN_KILLFOCUS, IDC_VALUE_EDIT, OnValueEditKillFocus)
 END_MESSAGE_MAP()
 
 CExplorerDlg::CExplorerDlg(CWnd* pParent)
@@ -349,6 +353,7 @@ void CExplorerDlg::OnClose() {
 }
 
 void CExplorerDlg::OnDestroy() {
+    m_valueEditChannel = -1; // a value being typed is dropped with the dialog
     DiscardPendingMessages(m_hWnd);
     CDialog::OnDestroy();
 }
