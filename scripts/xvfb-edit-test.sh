@@ -97,7 +97,14 @@ read -r sx sy sw sh <<<"$(grep -F '"id": 1031,' <<<"$layout" | head -1 |
 [ -n "$sh" ] || fail "no swatch in the off-screen dump"
 "$tintara" --scale 1 >"$out/tintara.log" 2>&1 &
 app_pid=$!
-win=$(xdotool search --sync --onlyvisible --name '^Tintara$' | head -1)
+# A search fails outright when a window goes away while it looks (X
+# BadWindow): searched again until the window shows.
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --onlyvisible --name '^Tintara$' 2>/dev/null | head -1) || true
+  [ -n "$win" ] && break
+  sleep 0.1
+done
 [ -n "$win" ] || fail "no window named Tintara"
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 sleep 0.3
