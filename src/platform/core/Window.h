@@ -298,6 +298,9 @@ BOOL TranslateMessage(const MSG* msg);
 // instead (hwnd, WM_TIMER, id, time), also for a thread timer (null hwnd);
 // any other lParam of WM_TIMER is never called.
 LRESULT DispatchMessage(const MSG* msg);
+// Default processing. Among it: WM_RBUTTONUP sends WM_CONTEXTMENU (wParam
+// the window, lParam the release point in screen coordinates) to the window,
+// and a child's WM_CONTEXTMENU goes on to its parent.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // --- Timers --------------------------------------------------------------------

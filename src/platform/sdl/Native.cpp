@@ -24,6 +24,7 @@ namespace platform::sdl::internal {
 
 void SetTransientFor(SDL_Window* window, SDL_Window* owner);
 int LeftButtonState(SDL_Window* window);
+void RingBell();
 void CancelWindowMove(SDL_Window* window);
 bool DisplayLost(SDL_Window* window);
 void ExitOnDisplayLoss();
@@ -93,6 +94,21 @@ int LeftButtonState(SDL_Window* window) {
     (void)window;
 #endif
     return -1;
+}
+
+// The bell of the display the focused window (or any window) is on; Wayland
+// has none.
+void RingBell() {
+#ifdef TINTARA_SDL_X11
+    SDL_Window* window = SDL_GetKeyboardFocus();
+    if (!window)
+        window = SDL_GetMouseFocus();
+    SDL_SysWMinfo info;
+    if (InfoOf(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XBell(info.info.x11.display, 0);
+        XFlush(info.info.x11.display);
+    }
+#endif
 }
 
 void CancelWindowMove(SDL_Window* window) {

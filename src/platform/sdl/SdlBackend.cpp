@@ -2,6 +2,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/base/Workers.h"
+#include "platform/core/Beep.h"
 #include "platform/core/Input.h"
 #include "platform/core/NonClient.h"
 #include "platform/core/Window.h"
@@ -1115,6 +1116,7 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
         std::make_unique<SdlBackend>(scale, wakeType, wayland, wayland || options.popupsInside);
     g_backend = backend.get();
     display::InstallBackend(std::move(backend));
+    platform::SetBeepSound(&internal::RingBell);
     return true;
 }
 

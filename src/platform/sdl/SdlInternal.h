@@ -28,6 +28,8 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner);
 // Whether the left button is down now, as the window system knows it: 1
 // down, 0 up, -1 not known (the window system cannot be asked).
 int LeftButtonState(SDL_Window* window);
+// Rings the X display's bell (nothing elsewhere).
+void RingBell();
 // Ends a window manager's move of the window (X11; elsewhere nothing).
 void CancelWindowMove(SDL_Window* window);
 // Whether the connection to the display behind the window has failed
