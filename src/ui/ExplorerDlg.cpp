@@ -57,6 +57,7 @@ ON_BN_CLICKED(IDC_NORMALIZED, OnNormalized)
 ON_BN_CLICKED(IDC_CHANNEL0, OnStripChannel0)
 ON_BN_CLICKED(IDC_CHANNEL1, OnStripChannel1)
 ON_BN_CLICKED(IDC_CHANNEL2, OnStripChannel2)
+ON_BN_CLICKED(IDC_PICK, OnPick)
 ON_WM_CLOSE()
 // Frees what is still queued for the window when it goes.
 ON_WM_DESTROY()
@@ -137,6 +138,7 @@ BOOL CExplorerDlg::OnInitDialog() {
 
     m_explorer.SetOwner(m_hWnd);
     m_explorer.Recompute(m_model, CurrentAssignment());
+    InitPicker();
     return TRUE; // the focus goes to the first tab stop, the tabs
 }
 

@@ -76,6 +76,7 @@ protected:
     afx_msg void OnStripChannel0();
     afx_msg void OnStripChannel1();
     afx_msg void OnStripChannel2();
+    afx_msg void OnPick();
     afx_msg void OnClose();
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
@@ -87,4 +88,6 @@ private:
     // Re-renders plane and strip when the paint context's depth differs from
     // the one the last paint saw.
     void CheckDisplayDepth(CDC& dc);
+    // The Eyedropper button is enabled only where the screen can be read.
+    void InitPicker();
 };

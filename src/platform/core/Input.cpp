@@ -632,6 +632,7 @@ BOOL SetCursorPos(int x, int y) {
     e.kind = RawInput::Move;
     e.pt = POINT{x, y};
     QueueRaw(e);
+    display::ActiveBackend().MovePointer(e.pt);
     return TRUE;
 }
 

@@ -97,8 +97,8 @@ constexpr auto kUntakenGiveUp = std::chrono::seconds(5);
 
 class SdlBackend final : public display::Backend {
 public:
-    SdlBackend(int scale, Uint32 wakeType, bool wayland)
-        : scale_(scale), wakeType_(wakeType), wayland_(wayland),
+    SdlBackend(int scale, Uint32 wakeType, bool wayland, bool x11)
+        : scale_(scale), wakeType_(wakeType), wayland_(wayland), x11_(x11),
           uiThread_(std::this_thread::get_id()) {}
 
     // Called before the window has had its first message: it is looked at
@@ -179,6 +179,30 @@ public:
         return true;
     }
 
+    // X11: the root window's pixels, one real pixel per platform pixel (the
+    // top-left one of the scale x scale pixels it covers). Wayland shows a
+    // program nothing outside its own windows.
+    bool CanReadScreen() override { return x11_ && OnUi(); }
+    bool ReadScreen(const RECT& area, display::Image* out) override {
+        SDL_Window* any = nullptr;
+        for (const auto& [h, s] : shown_)
+            if (s.window) {
+                any = s.window;
+                break;
+            }
+        if (!CanReadScreen() || !any)
+            return false;
+        out->width = int(area.right - area.left);
+        out->height = int(area.bottom - area.top);
+        out->pixels.assign(std::size_t(out->width) * out->height, 0);
+        return internal::ReadRootPixels(any, int(area.left) * scale_, int(area.top) * scale_,
+                                        out->width, out->height, scale_, out->pixels.data());
+    }
+    void MovePointer(POINT pt) override {
+        if (OnUi())
+            SDL_WarpMouseGlobal(int(pt.x) * scale_, int(pt.y) * scale_);
+    }
+
     int Scale() const { return scale_; }
     SDL_Window* WindowOf(HWND hwnd) const {
         auto it = shown_.find(hwnd);
@@ -255,6 +279,7 @@ private:
     const int scale_;
     const Uint32 wakeType_;
     const bool wayland_;
+    const bool x11_; // the screen can be read from the root window
     const std::thread::id uiThread_;
     std::atomic<bool> wakePending_{false};
 
@@ -1083,7 +1108,12 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         display::SetScreenSize(SIZE{usable.w / scale, usable.h / scale});
-    auto backend = std::make_unique<SdlBackend>(scale, wakeType, wayland);
+#ifdef TINTARA_SDL_X11
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+#else
+    const bool x11 = false;
+#endif
+    auto backend = std::make_unique<SdlBackend>(scale, wakeType, wayland, x11);
     g_backend = backend.get();
     display::InstallBackend(std::move(backend));
     return true;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace platform::sdl {
@@ -33,6 +34,12 @@ void CancelWindowMove(SDL_Window* window);
 // Whether the connection to the display behind the window has failed
 // (Wayland; on X11 the error handler below ends the process first).
 bool DisplayLost(SDL_Window* window);
+// Reads the screen from the X11 root window behind the window: columns x
+// rows samples, the first at real pixel (x, y), step real pixels apart, as
+// 0x00RRGGBB into out (row by row); samples off the screen are black. False
+// when the window system is not X11 or the server gave no image.
+bool ReadRootPixels(SDL_Window* window, int x, int y, int columns, int rows, int step,
+                    std::uint32_t* out);
 // On X11, a lost connection ends the process through DisplayLostExit.
 void ExitOnDisplayLoss();
 // Says the connection to the display was lost and ends the process with
