@@ -308,8 +308,8 @@ bool CScreenPicker::Pick(COLORREF* picked) {
             return true;
         return previous ? previous(msg) : false;
     });
-    HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_CROSS));
-    SetCapture(s.magnifier);
+    HCURSOR cursor = GetCursor();
+    SetScreenCapture(s.magnifier, LoadCursor(nullptr, IDC_CROSS));
     if (GetCapture() != s.magnifier)
         End(s, kCancelled);
     const int outcome = RunModalLoop(s.magnifier);

@@ -278,6 +278,11 @@ public:
     virtual void SurfaceUpdated(HWND /*root*/, const RECT& /*dirty*/) {}
     virtual void CursorChanged(HCURSOR) {}
     virtual void CaptureChanged(HWND /*capture*/) {}
+    // SetScreenCapture began (on: after CaptureChanged, with the cursor to
+    // show everywhere) or that capture ended (before CaptureChanged): while
+    // it holds, the window system's pointer is grabbed for the whole screen
+    // and every move and click is sent in, wherever the pointer is.
+    virtual void ScreenCaptureChanged(bool /*on*/, HCURSOR /*cursor*/) {}
     virtual void IconChanged(HWND /*root*/, HICON /*big*/, HICON /*small*/) {}
     // Shows a modal message box and returns the button chosen. Any thread.
     virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,

@@ -21,6 +21,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #endif
 
 namespace platform::sdl::internal {
@@ -31,6 +32,10 @@ void CancelWindowMove(SDL_Window* window);
 bool DisplayLost(SDL_Window* window);
 bool ReadRootPixels(SDL_Window* window, int x, int y, int columns, int rows, int step,
                     std::uint32_t* out);
+bool GrabPointer(SDL_Window* window, bool crosshair);
+void UngrabPointer(SDL_Window* window);
+bool PointerOnScreen(SDL_Window* window, int* x, int* y);
+int PointerButtonOf(const SDL_SysWMmsg* msg, int* x, int* y);
 void ExitOnDisplayLoss();
 [[noreturn]] void DisplayLostExit();
 
@@ -216,6 +221,70 @@ bool ReadRootPixels(SDL_Window* window, int x, int y, int columns, int rows, int
 #else
     (void)window, (void)x, (void)y, (void)columns, (void)rows, (void)step, (void)out;
     return false;
+#endif
+}
+
+bool GrabPointer(SDL_Window* window, bool crosshair) {
+#ifdef TINTARA_SDL_X11
+    SDL_SysWMinfo info;
+    if (!InfoOf(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    ::Display* d = info.info.x11.display;
+    static Cursor cross = XCreateFontCursor(d, XC_crosshair); // one display per process
+    int result = XGrabPointer(d, info.info.x11.window, False,
+                              ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                              GrabModeAsync, GrabModeAsync, None, crosshair ? cross : None,
+                              CurrentTime);
+    XFlush(d);
+    return result == GrabSuccess;
+#else
+    (void)window, (void)crosshair;
+    return false;
+#endif
+}
+
+bool PointerOnScreen(SDL_Window* window, int* x, int* y) {
+#ifdef TINTARA_SDL_X11
+    SDL_SysWMinfo info;
+    if (!InfoOf(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    ::Display* d = info.info.x11.display;
+    ::Window root, child;
+    int wx, wy;
+    unsigned int mask = 0;
+    return XQueryPointer(d, DefaultRootWindow(d), &root, &child, x, y, &wx, &wy, &mask);
+#else
+    (void)window, (void)x, (void)y;
+    return false;
+#endif
+}
+
+int PointerButtonOf(const SDL_SysWMmsg* msg, int* x, int* y) {
+#ifdef TINTARA_SDL_X11
+    if (!msg || msg->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent& e = msg->msg.x11.event;
+    if ((e.type != ButtonPress && e.type != ButtonRelease) ||
+        (e.xbutton.button != Button1 && e.xbutton.button != Button3))
+        return 0;
+    *x = e.xbutton.x_root;
+    *y = e.xbutton.y_root;
+    return (e.xbutton.button == Button1 ? 1 : 3) + (e.type == ButtonRelease ? 1 : 0);
+#else
+    (void)msg, (void)x, (void)y;
+    return 0;
+#endif
+}
+
+void UngrabPointer(SDL_Window* window) {
+#ifdef TINTARA_SDL_X11
+    SDL_SysWMinfo info;
+    if (!InfoOf(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XUngrabPointer(info.info.x11.display, CurrentTime);
+    XFlush(info.info.x11.display);
+#else
+    (void)window;
 #endif
 }
 
