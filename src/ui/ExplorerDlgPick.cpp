@@ -12,6 +12,6 @@ void CExplorerDlg::InitPicker() {
 void CExplorerDlg::OnPick() {
     CScreenPicker picker;
     COLORREF picked = 0;
-    if (picker.Pick(&picked))
+    if (picker.Pick(m_hWnd, &picked))
         m_explorer.SetColor(PackedColor(picked));
 }

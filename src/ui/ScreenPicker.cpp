@@ -283,14 +283,14 @@ void CScreenPicker::FormatCode(std::uint32_t rgb, char (&text)[8]) {
                   unsigned((rgb >> 8) & 0xFF), unsigned(rgb & 0xFF));
 }
 
-bool CScreenPicker::Pick(COLORREF* picked) {
+bool CScreenPicker::Pick(HWND owner, COLORREF* picked) {
     if (g_session || !Available() || !RegisterMagnifier())
         return false;
     Session s;
     GetCursorPos(&s.pointer);
     const POINT at = MagnifierPlace(s.pointer);
     s.magnifier = CreateWindowEx(WS_EX_TOPMOST, kMagnifierClass, kMagnifierTitle, WS_POPUP, at.x,
-                                 at.y, kWidth, kHeight, nullptr, 0, nullptr);
+                                 at.y, kWidth, kHeight, owner, 0, nullptr);
     if (!s.magnifier)
         return false;
     CreateWindowEx(0, WC_STATIC, "", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, kBorder,
@@ -319,7 +319,8 @@ bool CScreenPicker::Pick(COLORREF* picked) {
         ReleaseCapture();
     SetCursor(cursor);
     g_session = nullptr;
-    DestroyWindow(s.magnifier);
+    if (IsWindow(s.magnifier))
+        DestroyWindow(s.magnifier);
     if (outcome != kPicked)
         return false;
     if (picked)

@@ -30,8 +30,9 @@ public:
 
     // Runs the picking loop until a pick or a cancel. True with *picked (as
     // 0x00BBGGRR) for a pick; false when cancelled, when the screen cannot
-    // be read, or when the program is ending (WM_QUIT stays queued).
-    bool Pick(COLORREF* picked);
+    // be read, when owner goes (the magnifier is owned by it), or when the
+    // program is ending (WM_QUIT stays queued).
+    bool Pick(HWND owner, COLORREF* picked);
 
     // The magnifier of the running loop, or null.
     static HWND Magnifier();

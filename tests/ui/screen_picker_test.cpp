@@ -7,6 +7,7 @@
 #include "ui/ScreenPicker.h"
 
 #include "platform/base/Workers.h"
+#include "platform/core/Internal.h"
 #include "platform/core/Pump.h"
 #include "platform/display/Display.h"
 #include "res/AppResources.h"
@@ -88,8 +89,9 @@ protected:
     }
 
     // Runs each step once the program is idle, inside whatever loop runs
-    // then (the picking loop's too); a step may Do and Wait itself.
-    void RunSteps(std::vector<std::function<void()>> steps) {
+    // then (the picking loop's too); a step may Do and Wait itself. The
+    // loop ends after the last step (or earlier, at the program's end).
+    void RunSteps(std::vector<std::function<void()>> steps, bool programEnds = false) {
         std::size_t next = 0;
         bool running = false;
         platform::IdleHook previous = platform::SetIdleHook([&](long) {
@@ -107,7 +109,7 @@ protected:
         });
         platform::RunMessageLoop();
         platform::SetIdleHook(previous);
-        EXPECT_EQ(next, steps.size() + 1) << "every step ran";
+        EXPECT_EQ(next, steps.size() + (programEnds ? 0 : 1)) << "every step ran";
     }
     // Shows the sphere dialog where it covers neither the main dialog nor
     // the desktop's corner the tests pick from.
@@ -193,6 +195,21 @@ TEST_F(ScreenPickerTest, EscapeAndARightClickCancel) {
         Wait();
         EXPECT_EQ(Colour(), before);
     }
+}
+
+// The main dialog going away while it picks (closed by the desktop) ends
+// the picking with it: the magnifier it owns goes, nothing is left captured.
+TEST_F(ScreenPickerTest, PickingEndsWithTheMainDialog) {
+    RunSteps({[&] { Do("click Tintara " + std::to_string(IDC_PICK)); },
+              [&] {
+                  ASSERT_NE(CScreenPicker::Magnifier(), nullptr);
+                  main_->DestroyWindow(); // the program ends
+              }},
+             true);
+    EXPECT_EQ(CScreenPicker::Magnifier(), nullptr);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    for (HWND top : platform::core::TopLevelWindows())
+        EXPECT_NE(Text(top), "Magnifier");
 }
 
 // The magnifier follows the pointer beside it (on the other side where the
