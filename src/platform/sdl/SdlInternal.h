@@ -4,7 +4,6 @@
 #include "platform/base/Types.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cstdint>
 #include <vector>
