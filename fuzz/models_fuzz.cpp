@@ -1,6 +1,8 @@
 // The colour models and the read-out text with any doubles (NaN and the
 // infinities included) and any model, channel and mode numbers: a defined
-// result in range, never undefined behaviour.
+// result in range, never undefined behaviour. Typed read-out text of any
+// bytes reads to a value in 0..1 or to an error, and every read-out's own
+// text reads back to a value that shows the same text.
 #include "FuzzInput.h"
 
 #include "models/ColorModels.h"
@@ -81,6 +83,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (std::isfinite(x))
                 FUZZ_CHECK(FormatReadout(InUnit(x) ? x : 0.0, d.absoluteScale[i],
                                          d.absoluteOffset[i], unit & 3, angle & 1, &s));
+            double back = -7.0;
+            if (!s.empty()) {
+                FUZZ_CHECK(ParseReadout(s, d.absoluteScale[i], d.absoluteOffset[i], unit & 3,
+                                        angle & 1, &back) == ReadoutInput::kOk);
+                std::string again;
+                FUZZ_CHECK(FormatReadout(back, d.absoluteScale[i], d.absoluteOffset[i],
+                                         unit & 3, angle & 1, &again) &&
+                           again == s);
+            }
+        }
+    }
+
+    // Typed text: a value in 0..1, or an error and the value untouched.
+    const std::string typed = in.Rest();
+    double typedValue = -7.0;
+    const ReadoutInput r = ParseReadout(typed, scale, offset, unit, angle, &typedValue);
+    FUZZ_CHECK(r == ReadoutInput::kOk ? InUnit(typedValue) : typedValue == -7.0);
+    if (known) {
+        const ModelDescriptor& d = g_modelTable[m];
+        for (int i = 0; i < 3; ++i) {
+            double w = -7.0;
+            if (ParseReadout(typed, d.absoluteScale[i], d.absoluteOffset[i], unit & 3, angle & 1,
+                             &w) == ReadoutInput::kOk)
+                FUZZ_CHECK(InUnit(w));
+            else
+                FUZZ_CHECK(w == -7.0);
         }
     }
     return 0;

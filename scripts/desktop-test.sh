@@ -110,7 +110,11 @@ say "== Openbox on Xvfb"
 start_xvfb 90
 openbox >"$out/openbox.log" 2>&1 &
 pids+=($!)
-until_true xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
+# Openbox names itself before it manages windows; a window mapped in between
+# is taken over without being activated. It is ready once its client lists
+# and work area are on the root window.
+openbox_ready() { ! xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST_STACKING _NET_WORKAREA 2>&1 | grep -q "not found"; }
+until_true openbox_ready || fail "openbox did not start"
 sleep 0.3
 "$app" --scale 1 >"$out/tintara-openbox.log" 2>&1 &
 app_pid=$!
@@ -195,6 +199,15 @@ until_true shown "$sphere" || fail "the sphere did not come back with the main w
 swin=$(visible "$sphere")
 [ "$(transient_for "$swin")" = "$(hex "$win")" ] || fail "the sphere came back without WM_TRANSIENT_FOR"
 say "the sphere hides with the minimised main window and comes back with it"
+# Then the program falls idle: the two windows do not take the activation
+# from each other.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+sleep 0.5
+t0=$(cpu_ticks)
+sleep 1
+busy=$(($(cpu_ticks) - t0))
+[ "$busy" -le 20 ] || fail "tintara used $busy of 100 CPU ticks in a second after the restore"
+say "idle after the restore ($busy CPU ticks in a second)"
 
 # The About box from the system menu: transient for the main window and
 # centred over it.
@@ -212,15 +225,10 @@ dx=$(((ax + aw / 2) - (mx + mw / 2))) dy=$(((ay + ah / 2) - (my + mh / 2)))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "the About box is off the main window's centre by $dx,$dy"
 import -window root "$out/openbox-about.png"
 say "the About box is transient for the main window and centred over it"
-# Enter closes it. Known fault, not yet mended: under Openbox the first input
-# after a system-menu choice made with a letter is sometimes lost, so a lost
-# first Enter is reported and a second one must close the box.
+# The first Enter closes it.
 xdotool key Return
-if ! until_true eval '! about_shown'; then
-  say "KNOWN FAULT: the first Enter after the menu choice was lost; pressing it again"
-  xdotool key Return
-  until_true eval '! about_shown' || fail "Enter did not close the About box"
-fi
+until_true eval '! about_shown' || fail "the first Enter did not close the About box"
+say "the first Enter closes the About box"
 
 # Losing the X server ends the program with status 1 within a second.
 kill -9 "$xvfb_pid"
@@ -273,6 +281,11 @@ key down
 key enter
 wait
 dump $sphere
+click "$sphere" 0 300 -11 right
+wait
+dump
+key escape
+wait
 key alt+c
 wait
 key alt+x
@@ -285,6 +298,20 @@ grep -qF '"text": "About ' "$out/wayland.out" || fail "no About box under Waylan
 grep -F '"id": 1035,' "$out/wayland.out" | grep -qF '"selection": 1' ||
   fail "the drop-down list did not choose under Wayland"
 say "system menu, About box and drop-down list under Wayland: status 0"
+# A menu opened where it would reach past the right edge of its window (a
+# right click on the sphere's caption) is moved inside the window, which is
+# as far as a popup reaches under Wayland.
+menu_rect=$(grep -F '"class": "#32768"' "$out/wayland.out" | tail -1 |
+  sed -E 's/.*"rect": \[(-?[0-9]+), (-?[0-9]+), ([0-9]+), ([0-9]+)\].*/\1 \2 \3 \4/')
+sphere_rect=$(grep -F "\"top\": \"$sphere\"" "$out/wayland.out" | grep -F '"id": 0,' | tail -1 |
+  sed -E 's/.*"rect": \[(-?[0-9]+), (-?[0-9]+), ([0-9]+), ([0-9]+)\].*/\1 \2 \3 \4/')
+read -r qx qy qw qh <<<"$menu_rect"
+read -r sx sy sw sh <<<"$sphere_rect"
+[ -n "$qw" ] && [ -n "$sw" ] || fail "no menu or no sphere in the Wayland dump"
+[ "$qx" -ge "$sx" ] && [ "$qy" -ge "$sy" ] && [ $((qx + qw)) -le $((sx + sw)) ] &&
+  [ $((qy + qh)) -le $((sy + sh)) ] ||
+  fail "the menu at $menu_rect reaches past the sphere at $sphere_rect under Wayland"
+say "a menu that would reach past its window is moved inside it under Wayland"
 
 # A menu open, for the eye; then losing the compositor ends the program with
 # status 1 within a second.
@@ -296,6 +323,28 @@ xdotool key alt+space
 sleep 1
 import -window root "$out/weston-menu.png"
 kill -0 "$app_pid" 2>/dev/null || fail "tintara ended with the system menu open under Wayland"
+# The sphere (active: its caption is the only dark blue one) with its system
+# menu opened by a right click near the right end of its caption, where the
+# menu would reach past the window.
+xdotool key Escape
+sleep 0.5
+xdotool key Return
+sleep 1.5
+import -window root "$out/weston-sphere.png"
+# The caption: dark blue runs at least 201 pixels long (the erosion leaves
+# them 100 pixels shorter at either end).
+read -r cw ch cx cy <<<"$(convert "$out/weston-sphere.png" -fill white +opaque 'rgb(0,0,128)' \
+  -fill black -opaque 'rgb(0,0,128)' -negate -morphology Erode rectangle:201x1 \
+  -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')"
+if [ -n "$cy" ] && [ "$ch" -lt 30 ]; then
+  xdotool mousemove $((cx + cw + 100 - 60)) $((cy + ch / 2)) click 3
+  sleep 1
+  import -window root "$out/weston-menu-inside.png"
+  kill -0 "$app_pid" 2>/dev/null || fail "tintara ended with the sphere's menu open under Wayland"
+  xdotool key Escape
+else
+  say "no active caption found in weston-sphere.png: no screenshot of the moved menu"
+fi
 kill -9 "$weston_pid"
 wait "$weston_pid" 2>/dev/null || true
 status_within "$app_pid" 1

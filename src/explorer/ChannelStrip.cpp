@@ -134,7 +134,13 @@ void CChannelStrip::TrackTo(int, int y) {
         m_host->OnStripMoved();
 }
 
-int CChannelStrip::OnMouseActivate(CWnd*, UINT, UINT) {
+int CChannelStrip::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+    // The parent hears of the press first, as the default processing lets
+    // it (the dialog ends typing in a field there); the press picks all the
+    // same, whatever it answers.
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::SendMessage(parent, WM_MOUSEACTIVATE, WPARAM(pDesktopWnd ? pDesktopWnd->m_hWnd : nullptr),
+                      MAKELPARAM(nHitTest, message));
     m_tracking = true;
     SetCapture();
     POINT pt{};

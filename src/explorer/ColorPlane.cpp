@@ -102,7 +102,13 @@ void CColorPlane::TrackTo(int x, int y) {
         m_host->OnPlaneMoved();
 }
 
-int CColorPlane::OnMouseActivate(CWnd*, UINT, UINT) {
+int CColorPlane::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+    // The parent hears of the press first, as the default processing lets
+    // it (the dialog ends typing in a field there); the press picks all the
+    // same, whatever it answers.
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::SendMessage(parent, WM_MOUSEACTIVATE, WPARAM(pDesktopWnd ? pDesktopWnd->m_hWnd : nullptr),
+                      MAKELPARAM(nHitTest, message));
     m_tracking = true;
     SetCapture();
     POINT pt{};

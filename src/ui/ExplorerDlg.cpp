@@ -61,6 +61,10 @@ ON_BN_CLICKED(IDC_PICK, OnPick)
 ON_WM_CLOSE()
 // Frees what is still queued for the window when it goes.
 ON_WM_DESTROY()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(CExplorerDlg::UM_HIDEVALUEEDIT, OnHideValueEdit)
+ON_CONTROL(EN_KILLFOCUS, IDC_VALUE_EDIT, OnValueEditKillFocus)
 END_MESSAGE_MAP()
 
 CExplorerDlg::CExplorerDlg(CWnd* pParent)
@@ -345,6 +349,7 @@ void CExplorerDlg::OnClose() {
 }
 
 void CExplorerDlg::OnDestroy() {
+    m_valueEditChannel = -1; // a value being typed is dropped with the dialog
     DiscardPendingMessages(m_hWnd);
     CDialog::OnDestroy();
 }

@@ -12,6 +12,9 @@
 
 class CExplorerDlg : public CDialog {
 public:
+    // Posted to itself: hides the value edit once the focus has left it.
+    static constexpr UINT UM_HIDEVALUEEDIT = WM_USER + 0x144;
+
     explicit CExplorerDlg(CWnd* pParent = nullptr);
     ~CExplorerDlg() override;
 
@@ -37,6 +40,8 @@ public:
     CString m_valueText[4];          // 1019, 1020, 1021, 1022
     CButton m_angleButtons[2];       // 1027 "Degrees", 1028 "Radians"
     HICON m_icon;                    // the window icon (shared, never destroyed)
+    CEdit m_valueEdit;               // 1044, over a read-out while its value is typed
+    int m_valueEditChannel = -1;     // the read-out being typed over (0..2), -1 for none
 
     // Composes the three axis captions for the current model and strip
     // channel and hands the assignment to the explorer, which re-renders.
@@ -49,6 +54,13 @@ public:
     void FormatReadouts();
     // The assignment of the current model with its remembered strip channel.
     ChannelAssignment CurrentAssignment() const;
+
+    // Typed values (ExplorerDlgValues.cpp). Enter, Tab and Escape in the
+    // value edit are its own, before the dialog manager sees them.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Opens the edit over read-out channel (0..2) with its text, all of it
+    // selected and focused; an edit open over another read-out is left first.
+    void OpenValueEdit(int channel);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -79,6 +91,10 @@ protected:
     afx_msg void OnPick();
     afx_msg void OnClose();
     afx_msg void OnDestroy();
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnValueEditKillFocus();
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg LRESULT OnHideValueEdit(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -90,4 +106,23 @@ private:
     void CheckDisplayDepth(CDC& dc);
     // The Eyedropper button is enabled only where the screen can be read.
     void InitPicker();
+
+    // Typed values.
+    enum class TypedResult { kApplied, kUnchanged, kRefused };
+    // Reads the edit's text in the current unit and angle mode and, when it
+    // differs from the read-out's, makes the value current; kRefused (nothing
+    // changed) for text that is no value of the channel.
+    TypedResult ApplyValueEdit();
+    // Hides the edit and shows the read-out again. The focus, if in the
+    // edit, goes to focusTo if given, else with restoreFocus back where it
+    // was before the edit opened. While the focus is leaving the edit
+    // (hideLater), the edit is hidden by a posted message: hiding it now
+    // would pull the focus back into the dialog.
+    void CloseValueEdit(bool restoreFocus, bool hideLater = false, HWND focusTo = nullptr);
+    // Leaving the field: applies valid text, drops invalid text with a beep.
+    void LeaveValueEdit(bool restoreFocus, bool hideLater = false);
+    // Enter, Tab and Shift+Tab (step -1, 0 or +1 read-outs on).
+    void CommitValueEdit(int step);
+    HWND m_focusBeforeValueEdit = nullptr;
+    CString m_valueEditOriginal; // the read-out's text when the edit opened over it
 };

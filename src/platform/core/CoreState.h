@@ -242,8 +242,10 @@ void InvalidateLocked(HWND hwnd, const RECT* rc, bool erase);
 // Makes root the active window (how: WA_ACTIVE or WA_CLICKACTIVE). Sends
 // WM_ACTIVATE to the old window, then WM_QUERYNEWPALETTE and WM_ACTIVATE to
 // the new one; the focus stays where it was until the new window takes it,
-// so that WM_KILLFOCUS and WM_SETFOCUS name each other.
-HWND Activate(HWND root, WORD how);
+// so that WM_KILLFOCUS and WM_SETFOCUS name each other. The backend is told
+// (it raises the window on the desktop) unless tellBackend is false: the
+// window manager activated root itself.
+HWND Activate(HWND root, WORD how, bool tellBackend = true);
 // Activates the owner of a window that stops being active (hidden or
 // destroyed), or the topmost other visible top-level window, or nothing.
 void PassActivation(HWND leaving);

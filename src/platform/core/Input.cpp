@@ -365,10 +365,15 @@ HWND MoveFocus(HWND hwnd) {
 }
 
 // The window system activated root, or with null a window of another
-// program.
+// program. The activation is not told back to the backend: the window
+// manager has done it already, and by the time it is routed it may be stale
+// (the window manager has moved on), so asking for it again would make two
+// windows take the activation from each other for ever. Only an activation
+// handed on to a modal window is told, as the desktop has yet to show it.
 void RouteActivation(HWND root) {
     if (root) {
         bool ok;
+        HWND asked = root;
         {
             auto lock = Locked();
             WindowRec* w = UsableWindow(root);
@@ -388,7 +393,7 @@ void RouteActivation(HWND root) {
             }
         }
         if (ok)
-            Activate(root, WA_ACTIVE);
+            Activate(root, WA_ACTIVE, root != asked);
         return;
     }
     HWND old;
@@ -425,7 +430,7 @@ bool RouteNextInput() {
     return true;
 }
 
-HWND Activate(HWND root, WORD how) {
+HWND Activate(HWND root, WORD how, bool tellBackend) {
     HWND old;
     {
         auto lock = Locked();
@@ -438,7 +443,8 @@ HWND Activate(HWND root, WORD how) {
         RaiseLocked(root);
     }
     // The desktop shows the active window above the others too.
-    display::ActiveBackend().TopLevelActivated(root);
+    if (tellBackend)
+        display::ActiveBackend().TopLevelActivated(root);
     if (old) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(root));

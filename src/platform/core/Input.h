@@ -47,7 +47,9 @@ void InjectMouseWheel(POINT screenPt, int delta);
 // focus as SetActiveWindow's does, and raises it in the platform's z-order),
 // or deactivates the active window and takes the focus away. A root that is
 // disabled while an enabled window it owns is shown (a modal dialog) hands
-// the activation to that window, which the backend then raises.
+// the activation to that window, which the backend then raises; otherwise
+// the backend is not told (TopLevelActivated), as the window system has
+// shown the activation already.
 void InjectActivation(HWND root);
 
 // Test support for double-clicks and timers: moves the message clock

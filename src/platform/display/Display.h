@@ -245,12 +245,16 @@ bool WritePng(const std::string& path, const Image& image, std::string* error = 
 //     only, never in a window the platform's z-order keeps above it that the
 //     desktop shows beneath;
 //   - when the window manager activates one of our windows the backend calls
-//     InjectActivation at once, whatever the platform thinks is active; the
-//     platform activates the window and raises it in its own z-order (a
-//     window disabled by a modal one it owns hands the activation on to it);
+//     InjectActivation, whatever the platform thinks is active (of a run of
+//     activations read at once, the last, before any input that follows
+//     it); the platform activates the window and raises it in its own
+//     z-order (a window disabled by a modal one it owns hands the activation
+//     on to it);
 //   - when the platform activates or shows a window, TopLevelActivated tells
 //     the backend, which raises it and asks the window manager to activate
-//     it;
+//     it; an activation the window manager made is not told back (it may be
+//     over by the time it is routed, and asking for it again would start a
+//     chase between two windows), unless it was handed on to a modal window;
 //   - an owned top-level window is shown transient for its owner (X11
 //     WM_TRANSIENT_FOR; a child toplevel on Wayland), so the window manager
 //     keeps it above its owner, and it is hidden while its owner is
@@ -273,7 +277,7 @@ public:
     virtual void TopLevelDestroyed(HWND) {}
     virtual void TopLevelChanged(HWND) {} // moved, resized, shown, hidden or retitled
     // The platform activated a top-level window (and raised it in its own
-    // z-order). User-interface thread.
+    // z-order), not at the window manager's word. User-interface thread.
     virtual void TopLevelActivated(HWND) {}
     virtual void SurfaceUpdated(HWND /*root*/, const RECT& /*dirty*/) {}
     virtual void CursorChanged(HCURSOR) {}

@@ -98,8 +98,8 @@ constexpr auto kUntakenGiveUp = std::chrono::seconds(5);
 
 class SdlBackend final : public display::Backend {
 public:
-    SdlBackend(int scale, Uint32 wakeType, bool wayland, bool x11)
-        : scale_(scale), wakeType_(wakeType), wayland_(wayland), x11_(x11),
+    SdlBackend(int scale, Uint32 wakeType, bool wayland, bool inlaid, bool x11)
+        : scale_(scale), wakeType_(wakeType), wayland_(wayland), inlaid_(inlaid), x11_(x11),
           uiThread_(std::this_thread::get_id()) {}
 
     // Called before the window has had its first message: it is looked at
@@ -327,6 +327,7 @@ private:
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void ServeRequests();
     void Refocus();
+    void FlushActivation();
     // ownerWindow false: no parent window (shown off the user-interface
     // thread, which owns the windows).
     int ShowBoxNow(const BoxRequest& r, bool ownerWindow = true);
@@ -340,7 +341,8 @@ private:
     const int scale_;
     const Uint32 wakeType_;
     const bool wayland_;
-    const bool x11_; // the screen can be read from the root window
+    const bool inlaid_; // menus and lists are drawn inside their host
+    const bool x11_;    // the screen can be read from the root window
     const std::thread::id uiThread_;
     std::atomic<bool> wakePending_{false};
 
@@ -349,6 +351,8 @@ private:
     std::unordered_map<Uint32, HWND> byId_;
     std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
     bool focusLost_ = false;
+    // The window the window manager last gave the focus to, not yet injected.
+    HWND gained_ = nullptr;
     // The character a key pressed with Ctrl or Alt made itself (lower case),
     // which SDL's text input may repeat; 0 for none.
     unsigned keyEcho_ = 0;
@@ -383,7 +387,7 @@ void SdlBackend::Sync(HWND hwnd) {
     bool iconic = IsIconic(hwnd) != FALSE;
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
     bool popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
-    if (popup && wayland_) {
+    if (popup && inlaid_) {
         SyncInlaid(hwnd, r);
         return;
     }
@@ -500,6 +504,9 @@ void SdlBackend::MarkHostDirty(const Shown& popup, const RECT& windowRect) {
     d = Union(d, local);
 }
 
+// A popup drawn inside a host is shown only as far as the host reaches: one
+// that would reach past the host is moved inside it (to its left and top
+// edges when it is larger).
 void SdlBackend::SyncInlaid(HWND hwnd, const RECT& r) {
     auto it = shown_.find(hwnd);
     if (it == shown_.end()) {
@@ -514,6 +521,14 @@ void SdlBackend::SyncInlaid(HWND hwnd, const RECT& r) {
         it->second.rect = r;
     }
     MarkHostDirty(it->second, r);
+    auto host = shown_.find(it->second.host);
+    if (host == shown_.end())
+        return;
+    const RECT& h = host->second.rect;
+    int x = std::max(std::min(int(r.left), int(h.right - (r.right - r.left))), int(h.left));
+    int y = std::max(std::min(int(r.top), int(h.bottom - (r.bottom - r.top))), int(h.top));
+    if (x != r.left || y != r.top)
+        SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SdlBackend::Drop(HWND hwnd) {
@@ -769,7 +784,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
         // follows, whatever it thought before.
         focusLost_ = false;
         if (!s.popup)
-            InjectActivation(hwnd);
+            gained_ = hwnd;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focusLost_ = true;
@@ -779,7 +794,19 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
+// The window manager's focus changes are injected lazily: only the last of a
+// run of them counts, as the ones before it are already over (a window
+// shown, raised or restored passes the focus through several windows at
+// once). Input that follows a change is routed after it.
+void SdlBackend::FlushActivation() {
+    if (gained_)
+        InjectActivation(gained_);
+    gained_ = nullptr;
+}
+
 void SdlBackend::Handle(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT && e.type != wakeType_)
+        FlushActivation();
     POINT pt;
 
     switch (e.type) {
@@ -1003,6 +1030,7 @@ bool SdlBackend::WaitForEvents(int timeoutMs) {
         Handle(e);
         any = true;
     }
+    FlushActivation();
     // Focus went to a window of another program (not to another of ours).
     if (focusLost_ && !SDL_GetKeyboardFocus()) {
         focusLost_ = false;
@@ -1203,7 +1231,8 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
 #else
     const bool x11 = false;
 #endif
-    auto backend = std::make_unique<SdlBackend>(scale, wakeType, wayland, x11);
+    auto backend = std::make_unique<SdlBackend>(scale, wakeType, wayland,
+                                                wayland || options.popupsInside, x11);
     g_backend = backend.get();
     display::InstallBackend(std::move(backend));
     return true;

@@ -57,6 +57,9 @@ struct Options {
     // The window class the desktop matches windows to their launcher by
     // (X11 WM_CLASS, Wayland app id); empty: SDL's default.
     std::string windowClass;
+    // Menus and dropped lists are drawn inside the window they open over, as
+    // under Wayland (where they always are, as SDL2 cannot place them).
+    bool popupsInside = false;
 };
 
 // Opens SDL's video subsystem and installs the backend for the rest of the

@@ -285,6 +285,46 @@ TEST_F(SdlBackend, TheWindowManagersMovesAndCommandsReachThePlatform) {
     EXPECT_EQ(sdl::WindowFor(top), nullptr);
 }
 
+// The window manager's focus changes count from the last of a run: the ones
+// before it are over (a window shown or restored passes the focus through
+// several windows at once). A key between two changes goes where the first
+// one put the focus.
+TEST_F(SdlBackend, OnlyTheLastOfARunOfFocusChangesActivates) {
+    struct Row {
+        const char* name;
+        bool keyBetween;
+        int keyTo; // 0: nobody, else the window (1 or 2) whose focus gets the key
+    } rows[] = {
+        {"a run of changes", false, 0},
+        {"a key between two changes", true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HWND w[3] = {nullptr, MakeTopLevel({0, 0, 100, 100}, kCaptioned),
+                     MakeTopLevel({200, 0, 300, 100}, kCaptioned)};
+        SetActiveWindow(w[1]);
+        Settle();
+        ClearLog();
+        PushWindowEvent(w[2], SDL_WINDOWEVENT_FOCUS_GAINED);
+        if (row.keyBetween) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_RETURN;
+            Push(e);
+            e.type = SDL_KEYUP;
+            Push(e);
+        }
+        PushWindowEvent(w[1], SDL_WINDOWEVENT_FOCUS_GAINED);
+        Settle();
+        EXPECT_EQ(GetActiveWindow(), w[1]);
+        EXPECT_EQ(CountOf(w[2], WM_ACTIVATE), row.keyBetween ? 2 : 0);
+        for (int i : {1, 2})
+            EXPECT_EQ(CountOf(w[i], WM_KEYDOWN), row.keyTo == i ? 1 : 0) << "window " << i;
+        DestroyWindow(w[1]);
+        DestroyWindow(w[2]);
+    }
+}
+
 TEST_F(SdlBackend, WakesAndMessageBoxesFromOtherThreads) {
     auto start = std::chrono::steady_clock::now();
     std::thread waker([] {
