@@ -59,6 +59,7 @@ ON_BN_CLICKED(IDC_CHANNEL0, OnStripChannel0)
 ON_BN_CLICKED(IDC_CHANNEL1, OnStripChannel1)
 ON_BN_CLICKED(IDC_CHANNEL2, OnStripChannel2)
 ON_BN_CLICKED(IDC_GAMUT, OnGamut)
+ON_BN_CLICKED(IDC_PICK, OnPick)
 ON_WM_CLOSE()
 ON_BN_CLICKED(IDC_COPY_CODE, OnCopyCode)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
@@ -148,6 +149,7 @@ BOOL CExplorerDlg::OnInitDialog() {
     InitColorCode();
     m_explorer.SetOwner(m_hWnd);
     m_explorer.Recompute(m_model, CurrentAssignment());
+    InitPicker();
     return TRUE; // the focus goes to the first tab stop, the tabs
 }
 

@@ -107,6 +107,7 @@ protected:
     afx_msg void OnStripChannel1();
     afx_msg void OnStripChannel2();
     afx_msg void OnGamut();
+    afx_msg void OnPick();
     afx_msg void OnClose();
     afx_msg void OnDestroy();
     afx_msg void OnCopyCode();
@@ -129,6 +130,8 @@ private:
     // Takes over the code field and sets the dialog's keys (Ctrl+C, Ctrl+V).
     void InitColorCode();
     CAcceleratorTableHolder m_codeKeys;
+    // The Eyedropper button is enabled only where the screen can be read.
+    void InitPicker();
 
     // Typed values.
     enum class TypedResult { kApplied, kUnchanged, kRefused };

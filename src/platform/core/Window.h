@@ -355,6 +355,13 @@ HWND GetActiveWindow();
 // sending the mouse to us while a drag leaves the window.
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture(); // WM_CAPTURECHANGED (lParam 0) to the window losing the capture
+// SetCapture for picking from the screen: the window system's pointer is
+// grabbed as well, so that moves and clicks anywhere on the screen, over
+// other programs' windows too, come to hwnd, and cursor shows wherever the
+// pointer is. It ends as any capture does (ReleaseCapture, another
+// SetCapture, the window destroyed or hidden). Returns what SetCapture
+// returns.
+HWND SetScreenCapture(HWND hwnd, HCURSOR cursor);
 HWND GetCapture();
 BOOL GetCursorPos(POINT* pt);    // screen coordinates
 BOOL SetCursorPos(int x, int y); // moves the cursor as a mouse movement would
