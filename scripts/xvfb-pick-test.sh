@@ -2,7 +2,7 @@
 # The Eyedropper in a real window under Xvfb: with the root window painted
 # #3366cc (xsetroot), the button starts picking, a click with xdotool
 # outside Tintara's windows picks that colour (the swatch in a screenshot
-# shows it, and the code field holds it when it shows codes); a second run
+# shows it, and Ctrl+C copies it from the code field as #3366CC); a second run
 # moves the pointer over the desktop and cancels with Escape (the swatch
 # keeps its colour). Screenshots of the magnifier over the plane and over the
 # desktop and logs go to BUILD/xvfb-pick-test/.
@@ -93,6 +93,16 @@ done
 [ -z "$(xdotool search --onlyvisible --name '^Magnifier$' 2>/dev/null)" ] ||
   fail "the magnifier is still shown after the pick"
 echo "xvfb-pick-test: a click on the desktop picked #$got"
+# The code field follows: Ctrl+C in the dialog copies its code.
+xdotool key ctrl+c
+code=""
+for _ in $(seq 30); do
+  code=$(xclip -selection clipboard -o 2>/dev/null || true)
+  [ "$code" = "#3366CC" ] && break
+  sleep 0.1
+done
+[ "$code" = "#3366CC" ] || fail "the code field reads '$code' after the pick"
+echo "xvfb-pick-test: the code field reads $code"
 stop
 
 # Cancel: Escape leaves the colour as it was.
