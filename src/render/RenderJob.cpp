@@ -20,12 +20,18 @@ namespace {
 
 std::atomic<RenderCheckpointHook> g_checkpointHook{nullptr};
 
-// Compares the counter with the job's generation; the hook, when set, runs
-// first so that a test can move the counter or hold the job here.
-bool StillCurrent(const RenderJob& job, int generation, RenderCheckpoint where) {
+// The newest generation of a job's kind, which the job compares its own with.
+const std::atomic<int>& LatestOf(RenderKind kind) {
+    return g_latestRenderGeneration[int(kind)];
+}
+
+// Compares the newest generation of the job's kind with the job's; the hook,
+// when set, runs first so that a test can start a newer job or hold the job
+// here.
+bool StillCurrent(RenderKind kind, const RenderJob& job, int generation, RenderCheckpoint where) {
     if (RenderCheckpointHook hook = g_checkpointHook.load(std::memory_order_acquire))
         hook(job, where);
-    return g_renderGeneration.load(std::memory_order_relaxed) == generation;
+    return LatestOf(kind).load(std::memory_order_relaxed) == generation;
 }
 
 bool ValidAssignment(const ChannelAssignment& c) {
@@ -45,11 +51,11 @@ bool ValidJob(const RenderJob& job) {
 
 using platform::gdi::OwnedPixels;
 
-render_detail::FillCheck CheckFor(const RenderJob& job, int generation) {
+render_detail::FillCheck CheckFor(RenderKind kind, const RenderJob& job, int generation) {
     render_detail::FillCheck check;
     check.job = &job;
     check.generation = generation;
-    check.counter = &g_renderGeneration;
+    check.counter = &LatestOf(kind);
     check.hook = &g_checkpointHook;
     return check;
 }
@@ -57,8 +63,9 @@ render_detail::FillCheck CheckFor(const RenderJob& job, int generation) {
 // The last step of both jobs: the bitmap (which may be null) goes to the
 // target, or is deleted when the job is stale or the target gone; then the
 // context is released.
-void HandOff(RenderJob& job, int generation, HDC dc, HBITMAP bitmap, UINT readyMessage) {
-    if (!StillCurrent(job, generation, RenderCheckpoint::HandOff)) {
+void HandOff(RenderKind kind, RenderJob& job, int generation, HDC dc, HBITMAP bitmap) {
+    const UINT readyMessage = kind == RenderKind::Strip ? UM_STRIPREADY : UM_PLANEREADY;
+    if (!StillCurrent(kind, job, generation, RenderCheckpoint::HandOff)) {
         if (bitmap)
             DeleteObject(bitmap);
     } else if (job.synchronous) {
@@ -74,8 +81,8 @@ void HandOff(RenderJob& job, int generation, HDC dc, HBITMAP bitmap, UINT readyM
 // conversion in a context of the target (the screen's for none), then the
 // hand-off of the bitmap. The image's memory goes back for the next job
 // (or into the bitmap) as soon as the bitmap is made.
-void ConvertAndHandOff(RenderJob& job, int generation, OwnedPixels image, bool topDown,
-                       UINT readyMessage) {
+void ConvertAndHandOff(RenderKind kind, RenderJob& job, int generation, OwnedPixels image,
+                       bool topDown) {
     HDC dc = GetDC(job.target);
     // Without a context the target is gone (or the screen is unavailable);
     // measuring the depth of no context would end the process, so the job is
@@ -84,7 +91,7 @@ void ConvertAndHandOff(RenderJob& job, int generation, OwnedPixels image, bool t
         return;
     HBITMAP bitmap = CreateDeviceBitmapFromImage(image, job.width, job.height, topDown, dc);
     image = OwnedPixels();
-    HandOff(job, generation, dc, bitmap, readyMessage);
+    HandOff(kind, job, generation, dc, bitmap);
 }
 
 // The plane's row pass at 8, 15 and 16 bits: a band of rows at a time into
@@ -173,7 +180,7 @@ bool BandedPlaneAtLowDepth(RenderJob& job, int generation, PlaneBands& bands) {
         ReleaseDC(job.target, dc);
         return bands.stale;
     }
-    HandOff(job, generation, dc, bitmap, UM_PLANEREADY);
+    HandOff(RenderKind::Plane, job, generation, dc, bitmap);
     return true;
 }
 
@@ -266,7 +273,7 @@ bool StripAtLowDepth(RenderJob& job, int generation, const DibPixel* column) {
         ReleaseDC(job.target, dc);
         return false;
     }
-    HandOff(job, generation, dc, bitmap, UM_STRIPREADY);
+    HandOff(RenderKind::Strip, job, generation, dc, bitmap);
     return true;
 }
 
@@ -304,7 +311,7 @@ bool MarkPlaneImage(const RenderJob& job, DibPixel* image, bool topDown,
 // The plane of a perceptual model: every pixel converted on its own, the
 // gamut marked, then the device conversion and hand-off.
 void ExactMarkedPlane(RenderJob& job, int generation) {
-    if (!StillCurrent(job, generation, RenderCheckpoint::A))
+    if (!StillCurrent(RenderKind::Plane, job, generation, RenderCheckpoint::A))
         return;
     const bool topDown = platform::gdi::BitmapsTakeOverImages();
     const std::size_t count = std::size_t(job.width) * std::size_t(job.height);
@@ -313,10 +320,10 @@ void ExactMarkedPlane(RenderJob& job, int generation) {
     if (!outside || !image.Resize(count))
         return;
     if (!render_detail::ExactPlane(job, image.data(), topDown, outside.get(),
-                                   CheckFor(job, generation)))
+                                   CheckFor(RenderKind::Plane, job, generation)))
         return;
     render_detail::MarkGamut(image.data(), job.width, job.height, topDown, outside.get(), false);
-    ConvertAndHandOff(job, generation, std::move(image), topDown, UM_PLANEREADY);
+    ConvertAndHandOff(RenderKind::Plane, job, generation, std::move(image), topDown);
 }
 
 } // namespace
@@ -333,7 +340,7 @@ UINT RunStripJob(void* param) {
         return 0;
 
     DibPixel samples[kSamplesPerAxis];
-    if (!StillCurrent(*job, generation, RenderCheckpoint::A))
+    if (!StillCurrent(RenderKind::Strip, *job, generation, RenderCheckpoint::A))
         return 0;
     // The perceptual models' strips are exact per row, without samples (and
     // leave the job's triple as it is for a plane job after them).
@@ -342,7 +349,7 @@ UINT RunStripJob(void* param) {
         SampleStrip(samples, job->model, job->channels.strip, job->triple);
     else if (!exact)
         SampleStripFromColor(samples, job->model, job->channels.strip, job->color);
-    if (!StillCurrent(*job, generation, RenderCheckpoint::A))
+    if (!StillCurrent(RenderKind::Strip, *job, generation, RenderCheckpoint::A))
         return 0;
 
     const int width = job->width;
@@ -369,13 +376,14 @@ UINT RunStripJob(void* param) {
     if (exact) {
         render_detail::ExactStrip(*job, column.data(), outside.get());
     } else {
-        if (!fill.stripColumn(column.data(), samples, plan, CheckFor(*job, generation)))
+        if (!fill.stripColumn(column.data(), samples, plan,
+                              CheckFor(RenderKind::Strip, *job, generation)))
             return 0;
         if (mark)
             render_detail::ExactStrip(*job, nullptr, outside.get());
     }
 
-    if (!StillCurrent(*job, generation, RenderCheckpoint::C))
+    if (!StillCurrent(RenderKind::Strip, *job, generation, RenderCheckpoint::C))
         return 0;
     // At 8, 15 and 16 bits the bitmap is made from the column alone.
     if (!topDown && !mark && StripAtLowDepth(*job, generation, column.data()))
@@ -387,7 +395,7 @@ UINT RunStripJob(void* param) {
     if (mark)
         render_detail::MarkGamut(image.data(), width, height, topDown, outside.get(), true);
 
-    ConvertAndHandOff(*job, generation, std::move(image), topDown, UM_STRIPREADY);
+    ConvertAndHandOff(RenderKind::Strip, *job, generation, std::move(image), topDown);
     return 0;
 }
 
@@ -404,7 +412,7 @@ UINT RunPlaneJob(void* param) {
     }
 
     DibPixel samples[kSamplesPerAxis * kSamplesPerAxis];
-    if (!StillCurrent(*job, generation, RenderCheckpoint::A))
+    if (!StillCurrent(RenderKind::Plane, *job, generation, RenderCheckpoint::A))
         return 0;
     if (job->color == kNoColor)
         SamplePlane(samples, job->model, job->channels.horizontal, job->channels.vertical,
@@ -412,7 +420,7 @@ UINT RunPlaneJob(void* param) {
     else
         SamplePlaneFromColor(samples, job->model, job->channels.horizontal, job->channels.vertical,
                              job->color, generation);
-    if (!StillCurrent(*job, generation, RenderCheckpoint::A))
+    if (!StillCurrent(RenderKind::Plane, *job, generation, RenderCheckpoint::A))
         return 0;
 
     const int width = job->width;
@@ -426,7 +434,7 @@ UINT RunPlaneJob(void* param) {
                         (std::size_t(height) + render_detail::kLineOvershoot)))
         return 0;
     const render_detail::FillKernels& fill = render_detail::ActiveFillKernels();
-    const render_detail::FillCheck check = CheckFor(*job, generation);
+    const render_detail::FillCheck check = CheckFor(RenderKind::Plane, *job, generation);
     const render_detail::LinePlan across(width), up(height);
 
     // Column pass: every sample column, bottom to top, each kept as a line of
@@ -460,7 +468,7 @@ UINT RunPlaneJob(void* param) {
         return 0;
 
     image.Resize(std::size_t(width) * height); // the room past the end is not the image's
-    ConvertAndHandOff(*job, generation, std::move(image), topDown, UM_PLANEREADY);
+    ConvertAndHandOff(RenderKind::Plane, *job, generation, std::move(image), topDown);
     return 0;
 }
 
@@ -483,7 +491,7 @@ bool StartRenderJob(RenderKind kind, ColorModel model, ChannelAssignment channel
     job->markGamut = markGamut;
     if (!ValidJob(*job))
         return false;
-    job->generation = NextRenderGeneration();
+    job->generation = NextRenderGeneration(kind);
 
     AFX_THREADPROC procedure = kind == RenderKind::Strip ? RunStripJob : RunPlaneJob;
     if (!AfxBeginThread(procedure, job.get(), THREAD_PRIORITY_NORMAL, 0, 0, nullptr))

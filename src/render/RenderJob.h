@@ -47,25 +47,32 @@ struct RenderJob {
 
 enum class RenderKind { Strip, Plane };
 
-// Incremented on the user-interface thread whenever a job starts; a job is
-// current while the counter equals its generation. Strip and plane jobs share
-// it. Workers only read it. Starts at -1, so the first job has generation 0.
+// Incremented on the user-interface thread whenever a job starts; it issues
+// the generations of strip and plane jobs alike, so that any two images
+// compare by age. Starts at -1, so the first job has generation 0.
 extern std::atomic<int> g_renderGeneration;
+// The generation of the newest job of each kind (indexed by RenderKind): a
+// job is current while its kind's entry equals its generation, so a strip job
+// leaves a running plane job alone and the other way round. Workers only
+// read these.
+extern std::atomic<int> g_latestRenderGeneration[2];
 
-// Makes every running job stale and returns the generation for a new one.
-// User-interface thread only.
+// Makes every running job stale and returns the generation for a new one
+// (a synchronous rendering of both images). User-interface thread only.
 int NextRenderGeneration();
+// Makes the running jobs of one kind stale and returns the generation for a
+// new job of that kind. User-interface thread only.
+int NextRenderGeneration(RenderKind kind);
 
 // Starts an asynchronous job on a detached worker that posts UM_STRIPREADY or
 // UM_PLANEREADY (lParam: the job's generation) to target when it finishes
-// while current. Returns false when
+// while current; running jobs of the same kind go stale. Returns false when
 // nothing was started: a model outside 0..13, a channel assignment that is not
 // three different channels 0..2, a side outside 1..kMaxRenderSide or a null
-// target start nothing and leave the counter alone; a worker that cannot be
-// started frees the record (the counter has moved on by then).
+// target start nothing and leave the counters alone; a worker that cannot be
+// started frees the record (the counters have moved on by then).
 bool StartRenderJob(RenderKind kind, ColorModel model, ChannelAssignment channels, int width,
-                    int height, const ChannelTriple& triple, HWND target,
-                    bool markGamut = false);
+                    int height, const ChannelTriple& triple, HWND target, bool markGamut = false);
 
 // The job procedures, in the form of worker-thread functions: param is the
 // RenderJob. They return 0. A job whose fields are out of range (as listed for
@@ -91,7 +98,7 @@ void SampleStrip(DibPixel* samples, ColorModel model, int channel, ChannelTriple
 void SampleStripFromColor(DibPixel* samples, ColorModel model, int channel, PackedColor color);
 // 36 x 36 samples, sample (i, j) at 36 * i + j with i the vertical and j the
 // horizontal channel's index. Stops after a row of 36 when the generation is
-// no longer current; the remaining samples stay unset.
+// no longer the newest plane job's; the remaining samples stay unset.
 void SamplePlane(DibPixel* samples, ColorModel model, int horizontal, int vertical,
                  ChannelTriple& triple, int generation);
 void SamplePlaneFromColor(DibPixel* samples, ColorModel model, int horizontal, int vertical,
@@ -105,9 +112,9 @@ void InterpolateRun(DibPixel* buffer, int from, int to, int stride);
 
 // --- Test hook ----------------------------------------------------------------
 
-// Where a job compares its generation with the counter: A around sampling, B
-// in the column pass, C after the samples are freed and in the row pass, and
-// HandOff once the bitmap is made.
+// Where a job compares its generation with its kind's newest: A around
+// sampling, B in the column pass, C after the samples are freed and in the
+// row pass, and HandOff once the bitmap is made.
 enum class RenderCheckpoint { A, B, C, HandOff };
 using RenderCheckpointHook = void (*)(const RenderJob& job, RenderCheckpoint where);
 // Called on the job's thread at each checkpoint, before the comparison. Null

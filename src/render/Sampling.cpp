@@ -3,6 +3,7 @@
 #include <cstdint>
 
 std::atomic<int> g_renderGeneration{-1};
+std::atomic<int> g_latestRenderGeneration[2]{-1, -1};
 
 namespace {
 
@@ -12,11 +13,18 @@ static_assert(kSampleSpacing == 1.0 / 35.0);
 
 } // namespace
 
-int NextRenderGeneration() {
-    // Only this thread writes the counter; the increment wraps (from INT_MAX
+int NextRenderGeneration(RenderKind kind) {
+    // Only this thread writes the counters; the increment wraps (from INT_MAX
     // to INT_MIN) rather than overflowing.
     const int next = int(unsigned(g_renderGeneration.load(std::memory_order_relaxed)) + 1u);
     g_renderGeneration.store(next, std::memory_order_relaxed);
+    g_latestRenderGeneration[int(kind)].store(next, std::memory_order_relaxed);
+    return next;
+}
+
+int NextRenderGeneration() {
+    const int next = NextRenderGeneration(RenderKind::Strip);
+    g_latestRenderGeneration[int(RenderKind::Plane)].store(next, std::memory_order_relaxed);
     return next;
 }
 
@@ -58,7 +66,8 @@ void SamplePlane(DibPixel* samples, ColorModel model, int horizontal, int vertic
             triple[horizontal] = SampleValue(j);
             ModelToRgb(triple, &row[j], model);
         }
-        if (g_renderGeneration.load(std::memory_order_relaxed) != generation)
+        if (g_latestRenderGeneration[int(RenderKind::Plane)].load(std::memory_order_relaxed) !=
+            generation)
             return;
     }
 }

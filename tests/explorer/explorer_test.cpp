@@ -10,13 +10,17 @@
 #include "platform/display/Display.h"
 #include "render/Messages.h"
 #include "render/Reference.h"
+#include "render/RenderJob.h"
 #include "support/TestWindows.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using render_test::AsShown;
@@ -950,13 +954,100 @@ TEST_F(ExplorerTest, LateImageDoesNotReplaceANewerOne) {
     EXPECT_EQ(GdiLiveTotal(), live - 2); // the late image and the plane image gone
 }
 
+// Holds the job of one generation at its first checkpoint until let go.
+struct HeldJob {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int generation = 0;
+    bool held = false;
+    bool released = true;
+};
+HeldJob g_held;
+
+void HoldAtFirstCheckpoint(const RenderJob& job, RenderCheckpoint) {
+    std::unique_lock lock(g_held.mutex);
+    if (job.generation != g_held.generation || g_held.released)
+        return;
+    g_held.held = true;
+    g_held.changed.notify_all();
+    g_held.changed.wait(lock, [] { return g_held.released; });
+}
+
+void ReleaseHeldJob() {
+    std::lock_guard lock(g_held.mutex);
+    g_held.released = true;
+    g_held.changed.notify_all();
+}
+
+// The image a synchronous job of this kind makes for the triple.
+std::vector<DibPixel> RenderedAlone(RenderKind kind, ColorModel model, ChannelAssignment ch,
+                                    int width, int height, const ChannelTriple& t) {
+    RenderJob job;
+    job.model = model;
+    job.channels = ch;
+    job.width = width;
+    job.height = height;
+    job.synchronous = 1;
+    job.triple = t;
+    job.generation = NextRenderGeneration();
+    (kind == RenderKind::Strip ? RunStripJob : RunPlaneJob)(&job);
+    std::vector<DibPixel> pixels = BitmapPixels(job.result, width, height);
+    DeleteObject(job.result);
+    return pixels;
+}
+
+// A strip move starts a plane job; a plane click while it still runs starts
+// a strip job. That does not make the plane job stale: the plane ends with
+// the picture for the strip's new value, the strip with the clicked colour's.
+TEST_F(ExplorerTest, APlaneJobStillRunningWhenAStripJobStartsDelivers) {
+    struct Unhook {
+        ~Unhook() {
+            ReleaseHeldJob();
+            SetRenderCheckpointHook(nullptr);
+        }
+    } unhook;
+    for (ColorModel model : {kModelRgb, kModelOklch}) {
+        SCOPED_TRACE(::testing::Message() << "model " << model);
+        const ChannelAssignment ch = model == kModelRgb ? kRgb : AssignmentFor(model, 0);
+        Start(model, ch);
+        const int planeJob = g_renderGeneration.load() + 1;
+        {
+            std::lock_guard lock(g_held.mutex);
+            g_held.generation = planeJob;
+            g_held.held = false;
+            g_held.released = false;
+        }
+        SetRenderCheckpointHook(HoldAtFirstCheckpoint);
+        explorer_->m_strip.TrackTo(0, 150);
+        {
+            std::unique_lock lock(g_held.mutex);
+            ASSERT_TRUE(g_held.changed.wait_for(lock, std::chrono::seconds(10),
+                                                [] { return g_held.held; }));
+        }
+        explorer_->m_plane.TrackTo(120, 200);
+        ReleaseHeldJob();
+        ASSERT_TRUE(platform::WaitForWorkers(10000));
+        ASSERT_TRUE(platform::PumpUntilIdle());
+        SetRenderCheckpointHook(nullptr);
+
+        EXPECT_EQ(explorer_->m_planeGeneration, planeJob);
+        EXPECT_EQ(explorer_->m_stripGeneration, planeJob + 1);
+        ASSERT_EQ(posted_.size(), 2u);
+        const ChannelTriple& now = posted_.back().triple;
+        EXPECT_EQ(BitmapPixels(explorer_->m_plane.m_bitmap, kPlaneW, kPlaneH),
+                  RenderedAlone(RenderKind::Plane, model, ch, kPlaneW, kPlaneH, now));
+        EXPECT_EQ(BitmapPixels(explorer_->m_strip.m_bitmap, kStripW, kStripH),
+                  RenderedAlone(RenderKind::Strip, model, ch, kStripW, kStripH, now));
+    }
+}
+
 TEST_F(ExplorerTest, PendingMessagesAreFreedWhenTheOwnerGoes) {
     Start();
     const int live = GdiLiveTotal();
     explorer_->m_plane.TrackTo(100, 100); // strip job + colour
-    explorer_->m_strip.TrackTo(0, 100);   // plane job + colour (the strip job goes stale)
+    explorer_->m_strip.TrackTo(0, 100);   // plane job + colour
     ASSERT_TRUE(platform::WaitForWorkers(10000));
-    EXPECT_GE(DiscardPendingMessages(host_), 3);
+    EXPECT_EQ(DiscardPendingMessages(host_), 4);
     EXPECT_EQ(DiscardPendingMessages(host_), 0);
     EXPECT_EQ(DiscardPendingMessages(nullptr), 0);
     EXPECT_EQ(GdiLiveTotal(), live);

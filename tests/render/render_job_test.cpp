@@ -179,10 +179,9 @@ TEST_F(RenderJobTest, AsynchronousJobsPostTheirBitmapsToTheTarget) {
     EXPECT_EQ(g_renderGeneration.load(), before + 2);
     ASSERT_TRUE(platform::WaitForWorkers(10000));
     ASSERT_TRUE(platform::PumpUntilIdle(10000));
-    // The plane job went stale when the strip job started, unless it had
-    // already handed off; the strip job, the newest, always delivers.
-    ASSERT_GE(g_delivered.size(), 1u);
-    ASSERT_LE(g_delivered.size(), 2u);
+    // Each is the newest job of its kind: both deliver, in either order.
+    ASSERT_EQ(g_delivered.size(), 2u);
+    EXPECT_NE(g_delivered[0].message, g_delivered[1].message);
     for (const Delivery& d : g_delivered) {
         // The job's generation rides along in lParam.
         EXPECT_EQ(d.lParam, LPARAM(d.message == UM_STRIPREADY ? before + 2 : before + 1));
@@ -193,7 +192,6 @@ TEST_F(RenderJobTest, AsynchronousJobsPostTheirBitmapsToTheTarget) {
         else
             EXPECT_EQ(BitmapPixels(d.bitmap, 120, 80), ReferencePlane(kModelHls, ch, t, 120, 80));
     }
-    EXPECT_EQ(g_delivered.back().message, UM_STRIPREADY);
 }
 
 // --- Staleness ----------------------------------------------------------------------
@@ -258,49 +256,91 @@ TEST_F(RenderJobTest, CheckpointsComeInTheStatedPlaces) {
     ExpectNothingLeft();
 }
 
-TEST_F(RenderJobTest, AWorkerHeldAtEachCheckpointWhileANewerJobStartsDeliversNothing) {
+// A job held at a checkpoint while another starts: a newer job of the same
+// kind makes it stale right there; one of the other kind leaves it to finish
+// and deliver the image of its own colour.
+TEST_F(RenderJobTest, AHeldWorkerGoesStaleOnlyWhenANewerJobOfItsKindStarts) {
     SetRenderCheckpointHook(HoldHook);
-    const ChannelTriple t = TripleOf(RGB(20, 40, 60), kModelRgb);
-    const ChannelAssignment ch = AssignmentFor(kModelRgb, 2);
+    constexpr int kW = 64, kH = 48;
     struct Case {
+        ColorModel model;
         RenderKind older, newer;
         RenderCheckpoint where;
         int skip;
     };
     const Case cases[] = {
-        {RenderKind::Plane, RenderKind::Plane, RenderCheckpoint::A, 0},
-        {RenderKind::Strip, RenderKind::Strip, RenderCheckpoint::A, 1}, // after sampling
-        {RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::B, 100},
-        {RenderKind::Strip, RenderKind::Plane, RenderCheckpoint::B, 0},
-        {RenderKind::Plane, RenderKind::Plane, RenderCheckpoint::C, 500},
-        {RenderKind::Strip, RenderKind::Strip, RenderCheckpoint::C, 0},
-        {RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::HandOff, 0},
-        {RenderKind::Strip, RenderKind::Plane, RenderCheckpoint::HandOff, 0},
+        {kModelRgb, RenderKind::Plane, RenderKind::Plane, RenderCheckpoint::A, 0},
+        {kModelRgb, RenderKind::Strip, RenderKind::Strip, RenderCheckpoint::A, 1}, // after sampling
+        {kModelRgb, RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::B, 100},
+        {kModelRgb, RenderKind::Strip, RenderKind::Plane, RenderCheckpoint::B, 0},
+        {kModelRgb, RenderKind::Plane, RenderKind::Plane, RenderCheckpoint::C, 500},
+        {kModelRgb, RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::C, 500},
+        {kModelRgb, RenderKind::Strip, RenderKind::Strip, RenderCheckpoint::C, 0},
+        {kModelRgb, RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::HandOff, 0},
+        {kModelRgb, RenderKind::Strip, RenderKind::Plane, RenderCheckpoint::HandOff, 0},
+        // The perceptual plane is converted pixel by pixel, checked per row.
+        {kModelOklch, RenderKind::Plane, RenderKind::Plane, RenderCheckpoint::C, 10},
+        {kModelOklch, RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::C, 10},
+        {kModelLab, RenderKind::Plane, RenderKind::Strip, RenderCheckpoint::A, 0},
+    };
+    // The image a job of this kind and colour makes on its own.
+    auto alone = [&](const Case& c, RenderKind kind, const ChannelTriple& t) {
+        RenderJob job;
+        job.model = c.model;
+        job.channels = AssignmentFor(c.model, 2);
+        job.width = kW;
+        job.height = kH;
+        job.synchronous = 1;
+        job.triple = t;
+        job.markGamut = IsPerceptualModel(c.model);
+        job.generation = NextRenderGeneration();
+        (kind == RenderKind::Strip ? RunStripJob : RunPlaneJob)(&job);
+        std::vector<DibPixel> pixels = BitmapPixels(job.result, kW, kH);
+        DeleteObject(job.result);
+        return pixels;
     };
     // At 8 bits the plane's rows are filled and converted in bands inside
     // the bitmap's making: a job held there must leave nothing behind either.
     for (int depth : {32, 8})
         for (const Case& c : cases) {
             platform::display::SetDepth(depth);
-            SCOPED_TRACE(::testing::Message() << "depth " << depth << " checkpoint " << int(c.where)
-                                              << " skip " << c.skip);
+            SCOPED_TRACE(::testing::Message()
+                         << "depth " << depth << " model " << c.model << " checkpoint "
+                         << int(c.where) << " skip " << c.skip << " older/newer plane "
+                         << (c.older == RenderKind::Plane) << (c.newer == RenderKind::Plane));
+            const ChannelAssignment ch = AssignmentFor(c.model, 2);
+            const ChannelTriple first = TripleOf(RGB(20, 40, 60), c.model);
+            const ChannelTriple second = TripleOf(RGB(200, 90, 30), c.model);
+            const bool sameKind = c.older == c.newer;
             g_delivered.clear();
             HoldNextJobAt(c.where, c.skip);
-            ASSERT_TRUE(StartRenderJob(c.older, kModelRgb, ch, 64, 48, t, target_));
+            ASSERT_TRUE(StartRenderJob(c.older, c.model, ch, kW, kH, first, target_,
+                                       IsPerceptualModel(c.model)));
+            const int olderGeneration = g_renderGeneration.load();
             ASSERT_TRUE(WaitUntilHeld());
-            ASSERT_TRUE(StartRenderJob(c.newer, kModelRgb, ch, 64, 48, t, target_));
+            ASSERT_TRUE(StartRenderJob(c.newer, c.model, ch, kW, kH, second, target_,
+                                       IsPerceptualModel(c.model)));
             Release();
             ASSERT_TRUE(platform::WaitForWorkers(10000));
             ASSERT_TRUE(platform::PumpUntilIdle(10000));
             {
                 std::lock_guard lock(g_hold.mutex);
-                EXPECT_EQ(g_hold.seen.back(), c.where)
-                    << "the held job went on past its checkpoint";
+                EXPECT_EQ(g_hold.seen.back(), sameKind ? c.where : RenderCheckpoint::HandOff)
+                    << (sameKind ? "the held job went on past its checkpoint"
+                                 : "the held job stopped for a job of the other kind");
             }
-            ASSERT_EQ(g_delivered.size(), 1u);
-            EXPECT_EQ(g_delivered[0].message,
-                      c.newer == RenderKind::Strip ? UM_STRIPREADY : UM_PLANEREADY);
-            DeleteObject(g_delivered[0].bitmap);
+            ASSERT_EQ(g_delivered.size(), sameKind ? 1u : 2u);
+            for (const Delivery& d : g_delivered) {
+                const bool isOlder = d.lParam == LPARAM(olderGeneration);
+                const RenderKind kind = isOlder ? c.older : c.newer;
+                EXPECT_TRUE(isOlder || d.lParam == LPARAM(olderGeneration + 1));
+                EXPECT_EQ(d.message, kind == RenderKind::Strip ? UM_STRIPREADY : UM_PLANEREADY);
+                if (depth == 32) {
+                    EXPECT_EQ(BitmapPixels(d.bitmap, kW, kH),
+                              alone(c, kind, isOlder ? first : second));
+                }
+                DeleteObject(d.bitmap);
+            }
             g_delivered.clear();
             ExpectNothingLeft();
         }

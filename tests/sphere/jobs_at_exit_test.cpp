@@ -97,8 +97,9 @@ HWND MakeWindow(const char* title) {
                           nullptr);
 }
 
-// Starts a strip job, a plane job (which makes the strip job stale) and
-// a sphere job, and waits until all three are held.
+// Starts a strip job, a plane job and a sphere job, and waits until all
+// three are held; then makes the strip job stale, as a newer strip job
+// would.
 void StartHeldJobsOfEveryKind() {
     HWND target = MakeWindow("target");
     HWND view = MakeWindow("view");
@@ -113,6 +114,7 @@ void StartHeldJobsOfEveryKind() {
     ASSERT_TRUE(WaitFor(1));
     ASSERT_TRUE(StartRenderJob(RenderKind::Plane, kModelHsi, channels, 382, 414, triple, target));
     ASSERT_TRUE(WaitFor(2));
+    NextRenderGeneration(RenderKind::Strip);
     BuildPowerTable();
     const int levels[3] = {75, 75, 75};
     ASSERT_TRUE(StartSphereRender(levels, 0x3080F0, MakeShadingMap(176, 191), view, view));
