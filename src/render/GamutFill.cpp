@@ -1,6 +1,7 @@
 #include "render/GamutFill.h"
 
 #include "models/Perceptual.h"
+#include "models/PerceptualMath.h"
 #include "models/PerceptualModels.h"
 
 #include <cmath>
@@ -11,6 +12,8 @@
 namespace render_detail {
 
 namespace {
+
+namespace pm = perceptual_math;
 
 // The same constant LchToLab turns degrees into radians with, so that the
 // tables below give its results exactly.
@@ -28,18 +31,6 @@ bool Passes(const FillCheck& c, RenderCheckpoint where) {
 
 std::unique_ptr<double[]> Doubles(std::size_t n) {
     return std::unique_ptr<double[]>(new (std::nothrow) double[n]);
-}
-
-// One perceptual colour: the unclamped linear sRGB of (L, a, b) in the
-// model's Lab form.
-LinearRgb ToLinear(bool ok, const Lab& lab) {
-    return ok ? OklabToLinear(lab) : LabToLinear(lab);
-}
-
-void Store(const LinearRgb& lin, DibPixel* pixel, std::uint8_t* outside) {
-    *outside = InSrgbGamut(lin) ? 0 : 1;
-    if (pixel)
-        *pixel = SwapRedBlue(ColorFromLinear(lin));
 }
 
 // A perceptual model's values along one axis and, for the hue, its cosine
@@ -68,6 +59,101 @@ struct Axis {
     }
 };
 
+// The colours and flags of one row from its pixels' unclamped linear sRGB.
+void FinishRow(const pm::ByteTables& tables, const double* red, const double* green,
+               const double* blue, int w, DibPixel* row, std::uint8_t* flags) {
+    for (int c = 0; c < w; ++c)
+        flags[c] = pm::InGamut(red[c], green[c], blue[c]) ? 0 : 1;
+    if (row)
+        for (int c = 0; c < w; ++c)
+            row[c] = SwapRedBlue(pm::ColorFromLinearWith(tables, red[c], green[c], blue[c]));
+}
+
+// Room for one row: the linear sRGB of its pixels, and three more values per
+// pixel for the conversions' intermediate terms.
+struct RowBuffers {
+    std::unique_ptr<double[]> memory;
+    double* red = nullptr;
+    double* green = nullptr;
+    double* blue = nullptr;
+    double* term[3] = {nullptr, nullptr, nullptr};
+    bool Make(int w) {
+        memory = Doubles(std::size_t(w) * 6);
+        if (!memory)
+            return false;
+        double* p = memory.get();
+        red = p, green = p + w, blue = p + 2 * w;
+        for (int k = 0; k < 3; ++k)
+            term[k] = p + (3 + k) * std::size_t(w);
+        return true;
+    }
+};
+
+// Lab and OKLab with the lightness held. Their first step is a sum of a term
+// of a (with L) and a term of b, each along one axis: Lab's XYZ D65 is
+// (M0 X(a) + M1 Y) + M2 Z(b) through the Bradford matrix, OKLab's LMS is
+// (M0 L + M1 a) + M2 b. The two terms are made once per column and once per
+// row, so that a pixel adds them and finishes the conversion; the sums are
+// the very ones the whole conversion makes, so the results are the same.
+bool SeparablePlane(const RenderJob& job, const ChannelTriple& held, DibPixel* image,
+                    bool topDown, std::uint8_t* outside, const FillCheck& check) {
+    const ColorModel m = job.model;
+    const int w = job.width, h = job.height;
+    const int hc = job.channels.horizontal;
+    const bool ok = m == kModelOklab;
+    Axis across, up;
+    RowBuffers buffers;
+    if (!across.Make(m, hc, w) || !up.Make(m, job.channels.vertical, h) || !buffers.Make(w))
+        return false;
+    const ChannelRange* ranges = PerceptualRanges(m);
+    const double l = held[0] * ranges[0].span + ranges[0].low;
+    const double fy = pm::LabFy(l);
+    const double y = pm::LabY(l, fy) * pm::kD50White[1];
+    // The terms of a value v of channel 1 (a) or 2 (b).
+    auto terms = [&](int channel, double v, double out[3]) {
+        if (ok) {
+            for (int k = 0; k < 3; ++k)
+                out[k] = channel == 1 ? pm::kOklabToLms[k][0] * l + pm::kOklabToLms[k][1] * v
+                                      : pm::kOklabToLms[k][2] * v;
+        } else if (channel == 1) {
+            const double x = pm::LabFInverse(v / 500.0 + fy) * pm::kD50White[0];
+            for (int k = 0; k < 3; ++k)
+                out[k] = pm::kD50ToD65[k][0] * x + pm::kD50ToD65[k][1] * y;
+        } else {
+            const double z = pm::LabFInverse(fy - v / 200.0) * pm::kD50White[2];
+            for (int k = 0; k < 3; ++k)
+                out[k] = pm::kD50ToD65[k][2] * z;
+        }
+    };
+    for (int c = 0; c < w; ++c) {
+        double t[3];
+        terms(hc, across.value[c], t);
+        for (int k = 0; k < 3; ++k)
+            buffers.term[k][c] = t[k];
+    }
+    const pm::ByteTables& tables = pm::Tables();
+    const double* t0 = buffers.term[0];
+    const double* t1 = buffers.term[1];
+    const double* t2 = buffers.term[2];
+    double* red = buffers.red;
+    double* green = buffers.green;
+    double* blue = buffers.blue;
+    for (int r = 0; r < h; ++r) {
+        if (!Passes(check, RenderCheckpoint::C))
+            return false;
+        double u[3];
+        terms(job.channels.vertical, up.value[r], u);
+        for (int c = 0; c < w; ++c) {
+            const LinearRgb lin = ok ? pm::OklabLmsToLinear(t0[c] + u[0], t1[c] + u[1], t2[c] + u[2])
+                                     : pm::XyzD65ToLinear(t0[c] + u[0], t1[c] + u[1], t2[c] + u[2]);
+            red[c] = lin.r, green[c] = lin.g, blue[c] = lin.b;
+        }
+        DibPixel* row = image ? image + std::size_t(topDown ? h - 1 - r : r) * w : nullptr;
+        FinishRow(tables, red, green, blue, w, row, outside + std::size_t(r) * w);
+    }
+    return true;
+}
+
 // The perceptual plane: every pixel converted on its own.
 bool PerceptualPlane(const RenderJob& job, const ChannelTriple& held, DibPixel* image,
                      bool topDown, std::uint8_t* outside, const FillCheck& check) {
@@ -76,39 +162,51 @@ bool PerceptualPlane(const RenderJob& job, const ChannelTriple& held, DibPixel* 
     const int hc = job.channels.horizontal, vc = job.channels.vertical, sc = job.channels.strip;
     const bool polar = m == kModelLch || m == kModelOklch;
     const bool ok = m == kModelOklab || m == kModelOklch;
+    if (!polar && sc == 0)
+        return SeparablePlane(job, held, image, topDown, outside, check);
     Axis across, up;
-    if (!across.Make(m, hc, w) || !up.Make(m, vc, h))
+    RowBuffers buffers;
+    if (!across.Make(m, hc, w) || !up.Make(m, vc, h) || !buffers.Make(w))
         return false;
     const ChannelRange& heldRange = PerceptualRanges(m)[sc];
     const double heldValue = held[sc] * heldRange.span + heldRange.low;
     const double heldRadians = heldValue * kRadiansPerDegree;
     const double heldCos = std::cos(heldRadians), heldSin = std::sin(heldRadians);
+    const pm::ByteTables& tables = pm::Tables();
+    double* red = buffers.red;
+    double* green = buffers.green;
+    double* blue = buffers.blue;
+    // The row's Lab-form values (L, a, b) go into the term buffers.
+    double* lv = buffers.term[0];
+    double* av = buffers.term[1];
+    double* bv = buffers.term[2];
     for (int r = 0; r < h; ++r) {
         if (!Passes(check, RenderCheckpoint::C))
             return false;
-        DibPixel* row = image ? image + std::size_t(topDown ? h - 1 - r : r) * w : nullptr;
-        std::uint8_t* flags = outside + std::size_t(r) * w;
         double v[3];
         v[sc] = heldValue;
         v[vc] = up.value[r];
-        if (!polar) {
-            for (int c = 0; c < w; ++c) {
-                v[hc] = across.value[c];
-                Store(ToLinear(ok, {v[0], v[1], v[2]}), row ? row + c : nullptr, flags + c);
-            }
-            continue;
-        }
         for (int c = 0; c < w; ++c) {
             v[hc] = across.value[c];
+            if (!polar) {
+                lv[c] = v[0], av[c] = v[1], bv[c] = v[2];
+                continue;
+            }
             double cosine = heldCos, sine = heldSin;
             if (hc == 2)
                 cosine = across.cosine[c], sine = across.sine[c];
             else if (vc == 2)
                 cosine = up.cosine[r], sine = up.sine[r];
             const double chroma = v[1] > 0.0 ? v[1] : 0.0;
-            Store(ToLinear(ok, {v[0], chroma * cosine, chroma * sine}), row ? row + c : nullptr,
-                  flags + c);
+            lv[c] = v[0], av[c] = chroma * cosine, bv[c] = chroma * sine;
         }
+        for (int c = 0; c < w; ++c) {
+            const Lab lab{lv[c], av[c], bv[c]};
+            const LinearRgb lin = ok ? pm::OklabLinear(lab) : pm::LabLinear(lab);
+            red[c] = lin.r, green[c] = lin.g, blue[c] = lin.b;
+        }
+        DibPixel* row = image ? image + std::size_t(topDown ? h - 1 - r : r) * w : nullptr;
+        FinishRow(tables, red, green, blue, w, row, outside + std::size_t(r) * w);
     }
     return true;
 }
