@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -262,28 +263,60 @@ bool ExactPlane(const RenderJob& job, DibPixel* image, bool topDown, std::uint8_
     return true;
 }
 
+namespace {
+
+// Whether any of n flags is set, eight at a time.
+bool AnySet(const std::uint8_t* flags, int n) {
+    int i = 0;
+    std::uint64_t any = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        any |= word;
+    }
+    for (; i < n; ++i)
+        any |= flags[i];
+    return any != 0;
+}
+
+// One out-of-gamut pixel: the edge line, or the checker at (x, y).
+void MarkPixel(DibPixel& p, bool edge, int x, int y) {
+    if (edge) {
+        const unsigned red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+        const unsigned luma = (2 * red + 5 * green + blue) / 8;
+        p = (p & 0xFF000000u) | (luma >= 128 ? 0x000000u : 0xFFFFFFu);
+    } else if (((x >> 1) + (y >> 1)) & 1) {
+        p = (p & 0xFF000000u) | kGamutCheckerGrey;
+    }
+}
+
+} // namespace
+
 void MarkGamut(DibPixel* image, int width, int height, bool topDown, const std::uint8_t* outside,
                bool perRow) {
-    auto out = [&](int x, int y) {
-        return outside[perRow ? std::size_t(y) : std::size_t(y) * width + x] != 0;
-    };
     for (int y = 0; y < height; ++y) {
         DibPixel* row = image + std::size_t(topDown ? height - 1 - y : y) * width;
-        if (perRow && !out(0, y))
-            continue;
-        for (int x = 0; x < width; ++x) {
-            if (!out(x, y))
+        if (perRow) {
+            // A strip row is all out or all in: only the rows above and below
+            // can make its pixels the edge.
+            if (!outside[y])
                 continue;
-            const bool edge = (x > 0 && !out(x - 1, y)) || (x + 1 < width && !out(x + 1, y)) ||
-                              (y > 0 && !out(x, y - 1)) || (y + 1 < height && !out(x, y + 1));
-            DibPixel& p = row[x];
-            if (edge) {
-                const unsigned red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
-                const unsigned luma = (2 * red + 5 * green + blue) / 8;
-                p = (p & 0xFF000000u) | (luma >= 128 ? 0x000000u : 0xFFFFFFu);
-            } else if (((x >> 1) + (y >> 1)) & 1) {
-                p = (p & 0xFF000000u) | kGamutCheckerGrey;
-            }
+            const bool edge = (y > 0 && !outside[y - 1]) || (y + 1 < height && !outside[y + 1]);
+            for (int x = 0; x < width; ++x)
+                MarkPixel(row[x], edge, x, y);
+            continue;
+        }
+        const std::uint8_t* flags = outside + std::size_t(y) * width;
+        if (!AnySet(flags, width))
+            continue; // most rows of most planes
+        const std::uint8_t* below = y > 0 ? flags - width : nullptr;
+        const std::uint8_t* above = y + 1 < height ? flags + width : nullptr;
+        for (int x = 0; x < width; ++x) {
+            if (!flags[x])
+                continue;
+            const bool edge = (x > 0 && !flags[x - 1]) || (x + 1 < width && !flags[x + 1]) ||
+                              (below && !below[x]) || (above && !above[x]);
+            MarkPixel(row[x], edge, x, y);
         }
     }
 }
