@@ -212,6 +212,47 @@ bool PerceptualPlane(const RenderJob& job, const ChannelTriple& held, DibPixel* 
     return true;
 }
 
+// RGB, CMY and CMYK: each channel of their unclamped RGB is a function of
+// the same channel of the triple alone.
+bool ChannelwiseModel(ColorModel m) {
+    return m == kModelRgb || m == kModelCmy || m == kModelCmyk;
+}
+
+// Whether channel k of a channelwise model's unclamped RGB lies inside 0..1
+// (with the round-off InSrgbGamut allows) when the triple's channel k is v.
+bool ChannelInside(ColorModel m, ChannelTriple t, int k, double v) {
+    t[k] = v;
+    const UnclampedRgb c = ModelToUnclampedRgb(t, m);
+    const double x = k == 0 ? c.r : k == 1 ? c.g : c.b;
+    return x >= -kGamutEpsilon && x <= 1.0 + kGamutEpsilon;
+}
+
+// The gamut flags of a channelwise model's plane: a pixel is inside when its
+// column's value, its row's value and the held value each are, so a row's
+// flags are the columns' or all set.
+bool ChannelwiseFlags(const RenderJob& job, const ChannelTriple& held, std::uint8_t* outside,
+                      const FillCheck& check) {
+    const ColorModel m = job.model;
+    const int w = job.width, h = job.height;
+    const int hc = job.channels.horizontal, vc = job.channels.vertical, sc = job.channels.strip;
+    std::unique_ptr<std::uint8_t[]> columns(new (std::nothrow) std::uint8_t[std::size_t(w)]);
+    if (!columns)
+        return false;
+    for (int c = 0; c < w; ++c)
+        columns[c] = ChannelInside(m, held, hc, PixelValue(c, w)) ? 0 : 1;
+    const bool heldInside = ChannelInside(m, held, sc, held[sc]);
+    for (int r = 0; r < h; ++r) {
+        if (!Passes(check, RenderCheckpoint::C))
+            return false;
+        std::uint8_t* flags = outside + std::size_t(r) * w;
+        if (heldInside && ChannelInside(m, held, vc, PixelValue(r, h)))
+            std::memcpy(flags, columns.get(), std::size_t(w));
+        else
+            std::memset(flags, 1, std::size_t(w));
+    }
+    return true;
+}
+
 } // namespace
 
 bool MarksGamut(const RenderJob& job) {
@@ -245,6 +286,8 @@ bool ExactPlane(const RenderJob& job, DibPixel* image, bool topDown, std::uint8_
     const ChannelTriple held = HeldTriple(job);
     if (IsPerceptualModel(job.model))
         return PerceptualPlane(job, held, image, topDown, outside, check);
+    if (!image && ChannelwiseModel(job.model))
+        return ChannelwiseFlags(job, held, outside, check);
     const int w = job.width, h = job.height;
     ChannelTriple t = held;
     for (int r = 0; r < h; ++r) {
