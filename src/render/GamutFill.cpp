@@ -290,6 +290,21 @@ bool ExactPlane(const RenderJob& job, DibPixel* image, bool topDown, std::uint8_
         return ChannelwiseFlags(job, held, outside, check);
     const int w = job.width, h = job.height;
     ChannelTriple t = held;
+    if (!image) {
+        const std::unique_ptr<double[]> across = Doubles(std::size_t(w));
+        if (!across)
+            return false;
+        for (int c = 0; c < w; ++c)
+            across[c] = PixelValue(c, w);
+        for (int r = 0; r < h; ++r) {
+            if (!Passes(check, RenderCheckpoint::C))
+                return false;
+            t[job.channels.vertical] = PixelValue(r, h);
+            ModelRowOutsideGamut(t, job.model, job.channels.horizontal, across.get(), w,
+                                 outside + std::size_t(r) * w);
+        }
+        return true;
+    }
     for (int r = 0; r < h; ++r) {
         if (!Passes(check, RenderCheckpoint::C))
             return false;
