@@ -90,6 +90,32 @@ struct RowBuffers {
     }
 };
 
+// The linear sRGB of a row's pixels: Convert of the three terms of each
+// pixel, each the column's term plus the row's. Kept free of branches and
+// calls so that the compiler can run it on vectors: each lane does the same
+// operations in the same order as one pixel alone.
+template <typename Convert>
+void ToLinearRow(double* __restrict red, double* __restrict green, double* __restrict blue,
+                 const double* __restrict t0, const double* __restrict t1,
+                 const double* __restrict t2, const double u[3], int w, Convert convert) {
+    const double u0 = u[0], u1 = u[1], u2 = u[2];
+    for (int c = 0; c < w; ++c) {
+        const LinearRgb lin = convert(t0[c] + u0, t1[c] + u1, t2[c] + u2);
+        red[c] = lin.r, green[c] = lin.g, blue[c] = lin.b;
+    }
+}
+
+// The linear sRGB of a row's pixels from their Lab-form values.
+template <typename Convert>
+void TriplesToLinear(double* __restrict red, double* __restrict green, double* __restrict blue,
+                     const double* __restrict l, const double* __restrict a,
+                     const double* __restrict b, int w, Convert convert) {
+    for (int c = 0; c < w; ++c) {
+        const LinearRgb lin = convert(Lab{l[c], a[c], b[c]});
+        red[c] = lin.r, green[c] = lin.g, blue[c] = lin.b;
+    }
+}
+
 // Lab and OKLab with the lightness held. Their first step is a sum of a term
 // of a (with L) and a term of b, each along one axis: Lab's XYZ D65 is
 // (M0 X(a) + M1 Y) + M2 Z(b) through the Bradford matrix, OKLab's LMS is
@@ -144,11 +170,10 @@ bool SeparablePlane(const RenderJob& job, const ChannelTriple& held, DibPixel* i
             return false;
         double u[3];
         terms(job.channels.vertical, up.value[r], u);
-        for (int c = 0; c < w; ++c) {
-            const LinearRgb lin = ok ? pm::OklabLmsToLinear(t0[c] + u[0], t1[c] + u[1], t2[c] + u[2])
-                                     : pm::XyzD65ToLinear(t0[c] + u[0], t1[c] + u[1], t2[c] + u[2]);
-            red[c] = lin.r, green[c] = lin.g, blue[c] = lin.b;
-        }
+        if (ok)
+            ToLinearRow(red, green, blue, t0, t1, t2, u, w, pm::OklabLmsToLinear);
+        else
+            ToLinearRow(red, green, blue, t0, t1, t2, u, w, pm::XyzD65ToLinear);
         DibPixel* row = image ? image + std::size_t(topDown ? h - 1 - r : r) * w : nullptr;
         FinishRow(tables, red, green, blue, w, row, outside + std::size_t(r) * w);
     }
@@ -201,11 +226,10 @@ bool PerceptualPlane(const RenderJob& job, const ChannelTriple& held, DibPixel* 
             const double chroma = v[1] > 0.0 ? v[1] : 0.0;
             lv[c] = v[0], av[c] = chroma * cosine, bv[c] = chroma * sine;
         }
-        for (int c = 0; c < w; ++c) {
-            const Lab lab{lv[c], av[c], bv[c]};
-            const LinearRgb lin = ok ? pm::OklabLinear(lab) : pm::LabLinear(lab);
-            red[c] = lin.r, green[c] = lin.g, blue[c] = lin.b;
-        }
+        if (ok)
+            TriplesToLinear(red, green, blue, lv, av, bv, w, pm::OklabLinear);
+        else
+            TriplesToLinear(red, green, blue, lv, av, bv, w, pm::LabLinear);
         DibPixel* row = image ? image + std::size_t(topDown ? h - 1 - r : r) * w : nullptr;
         FinishRow(tables, red, green, blue, w, row, outside + std::size_t(r) * w);
     }
