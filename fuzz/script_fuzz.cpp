@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case Op::Click:
                 FUZZ_CHECK(!c.window.empty() && (!c.hasPoint || InCoordRange(c.pt)));
                 break;
+            case Op::ScreenMove:
+            case Op::ScreenClick:
+                FUZZ_CHECK(InCoordRange(c.pt) && c.window.empty() && c.button != Button::Double);
+                break;
             case Op::Key:
                 FUZZ_CHECK(c.key.vk != 0);
                 break;

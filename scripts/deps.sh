@@ -6,7 +6,7 @@ TINTARA_PACKAGES=(
   libpng-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libsdl2-dev
-  xvfb xdotool imagemagick desktop-file-utils appstream lintian dpkg-dev xclip x11-xkb-utils
+  xvfb xdotool imagemagick desktop-file-utils appstream lintian dpkg-dev xclip x11-xkb-utils x11-xserver-utils
   openbox weston x11-utils
 )
 

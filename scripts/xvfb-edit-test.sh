@@ -3,8 +3,11 @@
 # text copied from the field is what `xclip -selection clipboard -o` prints;
 # text put on the clipboard with xclip is what a paste inserts; and with the
 # French (AZERTY) keyboard layout every character typed with `xdotool type`
-# arrives exactly once. Xvfb is stopped on every path; logs and a screenshot
-# of a failure are left in BUILD/xvfb-edit-test/.
+# arrives exactly once. Then Tintara itself (BUILD/apps/tintara/tintara):
+# Ctrl+C in its main dialog puts the colour's code on the clipboard, and a
+# code set with xclip, pasted with Ctrl+V, shows in the swatch. Xvfb is
+# stopped on every path; logs and screenshots are left in
+# BUILD/xvfb-edit-test/.
 #   scripts/xvfb-edit-test.sh [BUILD_DIR]        (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +18,10 @@ mkdir -p "$out"
 for tool in Xvfb xdotool xclip setxkbmap import; do
   command -v $tool >/dev/null || { echo "xvfb-edit-test: $tool is missing"; exit 1; }
 done
-[ -x "$app" ] || { echo "xvfb-edit-test: $app is missing"; exit 1; }
+tintara=$build/apps/tintara/tintara
+for file in "$app" "$tintara"; do
+  [ -x "$file" ] || { echo "xvfb-edit-test: $file is missing"; exit 1; }
+done
 
 xvfb_pid="" app_pid=""
 cleanup() {
@@ -83,4 +89,46 @@ got=$(run "" "xdotool type --delay 50 '$typed'")
 setxkbmap us
 [ "$got" = "$typed" ] || fail "typed '$typed' on the French layout, the field holds '$got'"
 echo "xvfb-edit-test: typed '$typed' on the French layout, the field holds '$got'"
+
+# Tintara's main dialog: Ctrl+C copies the code, Ctrl+V pastes a colour.
+layout=$(printf 'dump Tintara\nquit\n' | "$tintara" --headless)
+read -r sx sy sw sh <<<"$(grep -F '"id": 1031,' <<<"$layout" | head -1 |
+  sed -E 's/.*"rect": \[(-?[0-9]+), (-?[0-9]+), ([0-9]+), ([0-9]+)\].*/\1 \2 \3 \4/')"
+[ -n "$sh" ] || fail "no swatch in the off-screen dump"
+"$tintara" --scale 1 >"$out/tintara.log" 2>&1 &
+app_pid=$!
+# A search fails outright when a window goes away while it looks (X
+# BadWindow): searched again until the window shows.
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --onlyvisible --name '^Tintara$' 2>/dev/null | head -1) || true
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window named Tintara"
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+sleep 0.3
+printf 'nothing' | xclip -selection clipboard 2>/dev/null
+xdotool key ctrl+c
+sleep 0.3
+got=$(xclip -selection clipboard -o 2>/dev/null || true)
+[ "$got" = "#000000" ] || fail "xclip prints '$got' after Ctrl+C in Tintara"
+echo "xvfb-edit-test: Ctrl+C in Tintara put '$got' on the clipboard"
+printf '#123456' | xclip -selection clipboard 2>/dev/null
+xdotool key ctrl+v
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# The client area starts 3 pixels (frame) right of and 22 (frame and
+# caption) below the window's corner.
+got=""
+for _ in $(seq 50); do
+  import -window root "$out/pasted.png"
+  got=$(convert "$out/pasted.png" -format "%[hex:p{$((X + 3 + sx + sw / 2)),$((Y + 22 + sy + sh / 2))}]" info: | cut -c1-6)
+  [ "$got" = "123456" ] && break
+  sleep 0.2
+done
+[ "$got" = "123456" ] || fail "the swatch shows $got after pasting #123456"
+echo "xvfb-edit-test: Ctrl+V of '#123456' in Tintara: the swatch shows $got"
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
 echo "xvfb-edit-test: passed"

@@ -13,6 +13,10 @@ enum : int {
 // System-menu command that opens the About box.
 enum : unsigned { IDM_ABOUTBOX = 0x0010 };
 
+// Commands of the main dialog's keys: Ctrl+C copies the colour code,
+// Ctrl+V pastes a colour.
+enum : unsigned { ID_EDIT_COPY = 0xE122, ID_EDIT_PASTE = 0xE125 };
+
 // Controls that the program never addresses.
 enum : int { IDC_STATIC = -1 };
 

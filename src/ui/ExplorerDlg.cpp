@@ -59,7 +59,12 @@ ON_BN_CLICKED(IDC_CHANNEL0, OnStripChannel0)
 ON_BN_CLICKED(IDC_CHANNEL1, OnStripChannel1)
 ON_BN_CLICKED(IDC_CHANNEL2, OnStripChannel2)
 ON_BN_CLICKED(IDC_GAMUT, OnGamut)
+ON_BN_CLICKED(IDC_PICK, OnPick)
 ON_WM_CLOSE()
+ON_BN_CLICKED(IDC_COPY_CODE, OnCopyCode)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
 // Frees what is still queued for the window when it goes.
 ON_WM_DESTROY()
 ON_WM_LBUTTONDOWN()
@@ -141,8 +146,10 @@ BOOL CExplorerDlg::OnInitDialog() {
     m_angleButtons[1].EnableWindow(FALSE);
     m_anglesGroup.EnableWindow(FALSE);
 
+    InitColorCode();
     m_explorer.SetOwner(m_hWnd);
     m_explorer.Recompute(m_model, CurrentAssignment());
+    InitPicker();
     return TRUE; // the focus goes to the first tab stop, the tabs
 }
 
@@ -219,6 +226,7 @@ LRESULT CExplorerDlg::OnColorChanged(WPARAM wParam, LPARAM lParam) {
     delete triple;
     FormatReadouts();
     UpdateData(FALSE);
+    m_codeEdit.ShowColor(color);
     // The sphere follows the colour; a hidden one catches up when shown.
     m_sphereDlg.m_view.m_color = color;
     if (m_sphereDlg.IsWindow() && m_sphereDlg.IsWindowVisible())

@@ -8,7 +8,11 @@
 #include "explorer/ColorExplorer.h"
 #include "models/ColorModels.h"
 #include "platform/framework/Afx.h"
+#include "ui/ColorCodeEdit.h"
 #include "ui/SphereDlg.h"
+
+#include <string>
+#include <vector>
 
 class CExplorerDlg : public CDialog {
 public:
@@ -55,6 +59,20 @@ public:
     // The assignment of the current model with its remembered strip channel.
     ChannelAssignment CurrentAssignment() const;
 
+    // --- The colour code, the clipboard and the swatch menu (ExplorerDlgCode.cpp)
+    CColorCodeEdit m_codeEdit; // 1040, the current colour as #RRGGBB
+    // One item of the swatch's menu: what it shows and what it copies.
+    struct CopyItem {
+        std::string label;
+        std::string text;
+    };
+    // The swatch menu's items for the current colour, model and read-outs.
+    std::vector<CopyItem> SwatchMenuItems() const;
+    // Puts text on the clipboard; false (with a beep) when it cannot be opened.
+    bool CopyToClipboard(const std::string& text);
+    // Reads a colour code and makes its colour current; false (with a beep,
+    // nothing changed) when the text is not a colour.
+    bool PasteColor(const std::string& text);
     // Typed values (ExplorerDlgValues.cpp). Enter, Tab and Escape in the
     // value edit are its own, before the dialog manager sees them.
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -89,8 +107,13 @@ protected:
     afx_msg void OnStripChannel1();
     afx_msg void OnStripChannel2();
     afx_msg void OnGamut();
+    afx_msg void OnPick();
     afx_msg void OnClose();
     afx_msg void OnDestroy();
+    afx_msg void OnCopyCode();
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditPaste();
+    afx_msg LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnValueEditKillFocus();
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
@@ -104,6 +127,11 @@ private:
     // Re-renders plane and strip when the paint context's depth differs from
     // the one the last paint saw.
     void CheckDisplayDepth(CDC& dc);
+    // Takes over the code field and sets the dialog's keys (Ctrl+C, Ctrl+V).
+    void InitColorCode();
+    CAcceleratorTableHolder m_codeKeys;
+    // The Eyedropper button is enabled only where the screen can be read.
+    void InitPicker();
 
     // Typed values.
     enum class TypedResult { kApplied, kUnchanged, kRefused };

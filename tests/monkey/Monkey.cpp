@@ -543,6 +543,10 @@ std::string CommandText(const Command& c) {
         return "clipboard set " + c.text;
     case Op::ClipboardGet:
         return "clipboard get";
+    case Op::ScreenMove:
+        return "screen move " + std::to_string(c.pt.x) + " " + std::to_string(c.pt.y);
+    case Op::ScreenClick:
+        return "screen click " + std::to_string(c.pt.x) + " " + std::to_string(c.pt.y) + button;
     case Op::Quit:
         return "quit";
     }

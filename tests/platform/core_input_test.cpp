@@ -96,6 +96,35 @@ TEST_F(Input, MouseActivateAnswersDecideActivationAndTheButton) {
     }
 }
 
+// A right-button release nobody handles asks for a context menu: the window
+// under the pointer first, then, by default, its parents; the point is on
+// the screen. A window that handles the release (or the menu request)
+// itself keeps it.
+TEST_F(Input, UnhandledRightClickAsksForAContextMenuUpTheParents) {
+    HWND top = MakeTopLevel({100, 100, 300, 300});
+    HWND child = MakeChild(top, 1, {10, 10, 50, 50});
+    ClearLog();
+    Click(POINT{130, 125}, MouseButton::Right);
+    EXPECT_EQ(Sequence({WM_RBUTTONUP, WM_CONTEXTMENU}), (Seq{{child, WM_RBUTTONUP},
+                                                             {child, WM_CONTEXTMENU},
+                                                             {top, WM_CONTEXTMENU}}));
+    EXPECT_EQ(LastOf(top, WM_CONTEXTMENU)->wParam, WPARAM(child));
+    EXPECT_EQ(LastOf(top, WM_CONTEXTMENU)->lParam, MAKELPARAM(130, 125));
+    // The left button asks for nothing.
+    ClearLog();
+    Click(POINT{130, 125});
+    EXPECT_EQ(CountOf(child, WM_CONTEXTMENU), 0);
+    // A child that answers the request keeps it from its parent; one that
+    // handles the release itself sends none.
+    Answer(child, WM_CONTEXTMENU, 0);
+    Click(POINT{130, 125}, MouseButton::Right);
+    EXPECT_EQ(CountOf(child, WM_CONTEXTMENU), 1);
+    EXPECT_EQ(CountOf(top, WM_CONTEXTMENU), 0);
+    Answer(child, WM_RBUTTONUP, 0);
+    Click(POINT{130, 125}, MouseButton::Right);
+    EXPECT_EQ(CountOf(child, WM_CONTEXTMENU), 1);
+}
+
 TEST_F(Input, ChildAsksItsParentAboutMouseActivationOnEveryPress) {
     HWND top = MakeTopLevel({0, 0, 100, 100});
     HWND child = MakeChild(top, 1, {10, 10, 50, 50});

@@ -424,3 +424,72 @@ TEST_F(Display, ClosedSurfacesAreReusedBlankAndKeptWithinBounds) {
 }
 
 } // namespace
+
+// The screen as composed: every visible top-level window in z-order, the
+// desktop colour where none is, black off the screen; each pixel in the
+// colour the display shows at its depth.
+TEST_F(Display, TheScreenIsComposedInZOrderOverTheDesktop) {
+    HWND lower = MakeTop(10, 10, 20, 20);
+    HWND upper = MakeTop(20, 20, 20, 20); // made later: above
+    HWND hidden = MakeTop(0, 0, 40, 40);
+    ShowWindow(hidden, SW_HIDE);
+    auto paint = [](COLORREF colour) {
+        return [colour](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT all{0, 0, 100, 100};
+            FillSolidRect(dc, &all, colour);
+            EndPaint(h, &ps);
+            return 0;
+        };
+    };
+    On(lower, WM_PAINT, paint(RGB(255, 0, 0)));
+    On(upper, WM_PAINT, paint(RGB(0, 0, 255)));
+    On(hidden, WM_PAINT, paint(RGB(0, 255, 0)));
+    const SIZE screen = display::ScreenSize();
+    struct Case {
+        int depth;
+        std::uint32_t desktop; // (0, 128, 128) as the display shows it
+    };
+    for (const Case& c : {Case{32, 0x008080u}, Case{24, 0x008080u}, Case{16, 0x008284u},
+                          Case{15, 0x008484u}, Case{8, 0x008080u}}) {
+        SCOPED_TRACE(c.depth);
+        display::SetDepth(c.depth);
+        InvalidateRect(lower, nullptr, TRUE);
+        InvalidateRect(upper, nullptr, TRUE);
+        platform::PumpUntilIdle(2000);
+        display::Image image;
+        ASSERT_TRUE(display::ReadScreen(RECT{5, 5, 45, 45}, &image));
+        ASSERT_EQ(image.width, 40);
+        ASSERT_EQ(image.height, 40);
+        EXPECT_EQ(image.At(0, 0), c.desktop) << "no window: the desktop";
+        EXPECT_EQ(image.At(5, 5), Shown(lower, 0, 0)) << "the lower window's corner";
+        EXPECT_EQ(image.At(14, 14), Shown(lower, 9, 9));
+        EXPECT_EQ(image.At(15, 15), Shown(upper, 0, 0)) << "the upper window covers the lower";
+        EXPECT_EQ(image.At(34, 34), Shown(upper, 19, 19));
+        EXPECT_EQ(image.At(35, 35), c.desktop) << "past the upper window";
+        EXPECT_EQ(image.At(5, 25), c.desktop);
+        // Off the screen's corner: black; on it, the desktop.
+        ASSERT_TRUE(display::ReadScreen(RECT{screen.cx - 2, screen.cy - 2, screen.cx + 2,
+                                             screen.cy + 2},
+                                        &image));
+        EXPECT_EQ(image.At(1, 1), c.desktop);
+        EXPECT_EQ(image.At(2, 2), 0u);
+        EXPECT_EQ(image.At(3, 0), 0u);
+    }
+    // The window raised comes above.
+    SetWindowPos(lower, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    platform::PumpUntilIdle(2000);
+    display::Image image;
+    ASSERT_TRUE(display::ReadScreen(RECT{25, 25, 26, 26}, &image));
+    EXPECT_EQ(image.At(0, 0), Shown(lower, 15, 15));
+    // Empty, inverted and huge areas are refused and leave nothing.
+    for (const RECT& bad : {RECT{5, 5, 5, 9}, RECT{9, 9, 5, 5}, RECT{0, 0, 4096, 4096},
+                            RECT{-2000000000, 0, 2000000000, 1}}) {
+        image.width = 7;
+        EXPECT_FALSE(display::ReadScreen(bad, &image));
+        EXPECT_EQ(image.width, 0);
+        EXPECT_TRUE(image.pixels.empty());
+    }
+    EXPECT_FALSE(display::ReadScreen(RECT{0, 0, 1, 1}, nullptr));
+}

@@ -155,6 +155,39 @@ TEST_F(Script, DragDeliversEveryStepToTheCapture) {
     EXPECT_EQ(MouseOf(two).back(), std::make_pair(UINT(WM_LBUTTONUP), MAKELPARAM(250, 50)));
 }
 
+// `screen` input goes where the platform sends a point of the screen: the
+// window under it, or the capture wherever the point lies.
+TEST_F(Script, ScreenInputGoesWhereThePlatformSendsIt) {
+    // Client (0, 0) of the top window lies at its screen corner (100, 100).
+    ASSERT_EQ(Run("screen move 160 135\nscreen click 115 112\nscreen click 380 250 right\n"), 0)
+        << err.str();
+    using V = std::vector<std::pair<UINT, LPARAM>>;
+    EXPECT_EQ(MouseOf(one), (V{{WM_MOUSEMOVE, MAKELPARAM(50, 25)},
+                               {WM_MOUSEMOVE, MAKELPARAM(5, 2)},
+                               {WM_LBUTTONDOWN, MAKELPARAM(5, 2)},
+                               {WM_LBUTTONUP, MAKELPARAM(5, 2)}}));
+    EXPECT_EQ(MouseOf(top), (V{{WM_MOUSEMOVE, MAKELPARAM(280, 150)},
+                               {WM_RBUTTONDOWN, MAKELPARAM(280, 150)},
+                               {WM_RBUTTONUP, MAKELPARAM(280, 150)}}));
+    // Captured: a point far outside every window still reaches the capture.
+    ClearLog();
+    SetCapture(one);
+    ASSERT_EQ(Run("screen click 5 6\n"), 0) << err.str();
+    EXPECT_EQ(MouseOf(one), (V{{WM_MOUSEMOVE, MAKELPARAM(-105, -104)},
+                               {WM_LBUTTONDOWN, MAKELPARAM(-105, -104)},
+                               {WM_LBUTTONUP, MAKELPARAM(-105, -104)}}));
+    ReleaseCapture();
+    // Off the screen: an error, and nothing is sent.
+    ClearLog();
+    const SIZE screen = display::ScreenSize();
+    EXPECT_EQ(Run("screen move " + std::to_string(screen.cx) + " 0\n"), 1);
+    EXPECT_EQ(err.str(), "line 1: point " + std::to_string(screen.cx) +
+                             " 0 lies outside the screen (" + std::to_string(screen.cx) + " x " +
+                             std::to_string(screen.cy) + ")\n");
+    EXPECT_EQ(Run("screen click -1 5\n"), 1);
+    EXPECT_TRUE(MouseOf(top).empty() && MouseOf(one).empty());
+}
+
 TEST_F(Script, KeysAndTextReachTheFocusWindow) {
     SetFocus(one);
     ClearLog();

@@ -14,7 +14,8 @@ namespace {
 const char* OpName(Op op) {
     static const char* kNames[] = {"depth", "click", "press",         "move",         "release",
                                    "drag",  "key",   "type",          "wait",         "dump",
-                                   "shot",  "quit",  "clipboard set", "clipboard get"};
+                                   "shot",  "quit",  "clipboard set", "clipboard get",
+                                   "screen move", "screen click"};
     return kNames[int(op)];
 }
 
@@ -42,6 +43,12 @@ std::string Describe(const Command& c) {
             s += c.button == Button::Left    ? " left"
                  : c.button == Button::Right ? " right"
                                              : " double";
+        break;
+    case Op::ScreenMove:
+    case Op::ScreenClick:
+        s += " " + std::to_string(c.pt.x) + "," + std::to_string(c.pt.y);
+        if (c.op == Op::ScreenClick)
+            s += c.button == Button::Left ? " left" : " right";
         break;
     case Op::Key:
         s += std::string(c.key.alt ? " alt" : "") + (c.key.ctrl ? " ctrl" : "") +
@@ -186,6 +193,18 @@ TEST(ScriptParser, EveryCommandAndEveryBadLine) {
         {"shot Main x 1.png", "error: shot: bad control id 'x' (0 .. 65535)"},
         {"shot Main", "error: shot: missing FILE.png"},
         {"shot Main 1 a.png b.png", "error: shot: unexpected 'b.png'"},
+        // screen: mouse input at screen coordinates
+        {"screen move 10 20", "screen move 10,20"},
+        {"SCREEN Move -3 0 # comment", "screen move -3,0"},
+        {"screen click 5 6", "screen click 5,6 left"},
+        {"screen click 5 6 right", "screen click 5,6 right"},
+        {"screen click 5 6 double", "error: screen click: bad button 'double' (left or right)"},
+        {"screen move 5 6 left", "error: screen move: unexpected 'left'"},
+        {"screen move 5", "error: screen move: missing Y"},
+        {"screen click x 6", "error: screen click: bad X 'x'"},
+        {"screen", "error: screen: expected 'move X Y' or 'click X Y [left|right]'"},
+        {"screen \"move\" 1 2", "error: screen: expected 'move X Y' or 'click X Y [left|right]'"},
+        {"screen press 1 2", "error: screen: expected 'move X Y' or 'click X Y [left|right]'"},
         // unknown
         {"frobnicate 1 2", "error: unknown command 'frobnicate'"},
         {"\x01\xFF", "error: unknown command '\x01\xFF'"},

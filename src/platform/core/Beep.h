@@ -1,7 +1,9 @@
 // MessageBeep: the alert a program sounds for input it refuses.
 //
-// The platform has no sound device: a beep is counted, and tests read the
-// count to see that one was sounded. Any thread.
+// A beep is counted, and tests read the count to see that one was sounded;
+// the sound itself is the backend's: the off-screen display makes none, real
+// windows ring the desktop's bell where the window system has one. Any
+// thread.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -13,4 +15,7 @@ BOOL MessageBeep(UINT type);
 namespace platform {
 // Beeps sounded since the process started.
 long BeepCount();
+// The backend's sound for a beep (null: none), called on the beeping
+// thread. Set by a backend when it is installed.
+void SetBeepSound(void (*sound)());
 } // namespace platform

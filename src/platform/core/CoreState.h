@@ -130,6 +130,7 @@ struct InputState {
     HWND focus = nullptr;
     HWND active = nullptr;
     HWND capture = nullptr;
+    bool screenCapture = false; // the capture holds over the whole screen
     HCURSOR cursor = nullptr;
     POINT cursorPos;
     bool lbutton = false, rbutton = false;

@@ -218,6 +218,26 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (GetCapture() == hwnd)
             ReleaseCapture();
         return 0;
+    case WM_RBUTTONUP: {
+        // A right click nobody took asks for a context menu, at the screen
+        // point of the release.
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (!ClientToScreen(hwnd, &at))
+            return 0;
+        SendMessage(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(at.x, at.y));
+        return 0;
+    }
+    case WM_CONTEXTMENU: {
+        // A child that shows no menu of its own lets its parent show one.
+        HWND parent = nullptr;
+        {
+            auto lock = Locked();
+            WindowRec* w = LiveWindow(hwnd);
+            if (w && !IsTopLevel(*w))
+                parent = w->parent;
+        }
+        return parent ? SendMessage(parent, WM_CONTEXTMENU, wParam, lParam) : 0;
+    }
     default:
         return 0;
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 using namespace platform::core::detail;
 namespace display = platform::display;
@@ -491,16 +492,26 @@ void PassActivation(HWND leaving) {
         Activate(next, WA_ACTIVE);
 }
 
+// The screen-wide grab ends with the capture it came with. Call with the
+// lock held; returns whether the backend is to be told (after the lock).
+bool EndScreenCapture() {
+    return std::exchange(Core().input.screenCapture, false);
+}
+
 void ReleaseCaptureHeldBy(HWND hwnd) {
     HWND capture = nullptr;
+    bool screen = false;
     {
         auto lock = Locked();
         if (IsInSubtree(Core().input.capture, hwnd)) {
             capture = Core().input.capture;
             Core().input.capture = nullptr;
+            screen = EndScreenCapture();
         }
     }
     if (capture) {
+        if (screen)
+            display::ActiveBackend().ScreenCaptureChanged(false, nullptr);
         display::ActiveBackend().CaptureChanged(nullptr);
         SendMessage(capture, WM_CAPTURECHANGED, 0, 0);
     }
@@ -590,13 +601,18 @@ HWND GetActiveWindow() {
 
 HWND SetCapture(HWND hwnd) {
     HWND old;
+    bool screen = false;
     {
         auto lock = Locked();
         if (!UsableWindow(hwnd))
             return nullptr;
         old = CaptureWindow();
         Core().input.capture = hwnd;
+        if (old != hwnd)
+            screen = EndScreenCapture();
     }
+    if (screen)
+        display::ActiveBackend().ScreenCaptureChanged(false, nullptr);
     if (old != hwnd)
         display::ActiveBackend().CaptureChanged(hwnd);
     if (old && old != hwnd)
@@ -604,13 +620,30 @@ HWND SetCapture(HWND hwnd) {
     return old;
 }
 
+HWND SetScreenCapture(HWND hwnd, HCURSOR cursor) {
+    HWND old = SetCapture(hwnd);
+    {
+        auto lock = Locked();
+        if (CaptureWindow() != hwnd)
+            return old;
+        Core().input.screenCapture = true;
+    }
+    SetCursor(cursor);
+    display::ActiveBackend().ScreenCaptureChanged(true, cursor);
+    return old;
+}
+
 BOOL ReleaseCapture() {
     HWND old;
+    bool screen;
     {
         auto lock = Locked();
         old = CaptureWindow();
         Core().input.capture = nullptr;
+        screen = EndScreenCapture();
     }
+    if (screen)
+        display::ActiveBackend().ScreenCaptureChanged(false, nullptr);
     if (old) {
         display::ActiveBackend().CaptureChanged(nullptr);
         SendMessage(old, WM_CAPTURECHANGED, 0, 0);
@@ -638,6 +671,7 @@ BOOL SetCursorPos(int x, int y) {
     e.kind = RawInput::Move;
     e.pt = POINT{x, y};
     QueueRaw(e);
+    display::ActiveBackend().MovePointer(e.pt);
     return TRUE;
 }
 

@@ -645,7 +645,7 @@ LRESULT NonClientDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool
         {
             RECT rc;
             GetClientRect(hwnd, &rc);
-            FillRect(reinterpret_cast<HDC>(wParam), &rc, GetSysColorBrush(1));
+            FillRect(reinterpret_cast<HDC>(wParam), &rc, GetSysColorBrush(COLOR_DESKTOP));
         }
         return 1;
     case WM_PAINT:

@@ -293,6 +293,15 @@ public:
         for (HWND w : TopLevelWindows())
             PostMessage(w, WM_PALETTECHANGED, WPARAM(cause), 0);
     }
+    std::vector<display::internal::ScreenWindow> ScreenWindows() override {
+        std::vector<display::internal::ScreenWindow> out;
+        auto lock = Locked();
+        for (HWND h : Core().table.topLevels) // bottom first
+            if (const WindowRec* w = LiveWindow(h); w && IsVisibleChain(h))
+                out.push_back({h, w->rect});
+        return out;
+    }
+    COLORREF DesktopColor() override { return GetSysColor(COLOR_DESKTOP); }
 };
 
 } // namespace

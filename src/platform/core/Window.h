@@ -298,6 +298,9 @@ BOOL TranslateMessage(const MSG* msg);
 // instead (hwnd, WM_TIMER, id, time), also for a thread timer (null hwnd);
 // any other lParam of WM_TIMER is never called.
 LRESULT DispatchMessage(const MSG* msg);
+// Default processing. Among it: WM_RBUTTONUP sends WM_CONTEXTMENU (wParam
+// the window, lParam the release point in screen coordinates) to the window,
+// and a child's WM_CONTEXTMENU goes on to its parent.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // --- Timers --------------------------------------------------------------------
@@ -352,6 +355,13 @@ HWND GetActiveWindow();
 // sending the mouse to us while a drag leaves the window.
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture(); // WM_CAPTURECHANGED (lParam 0) to the window losing the capture
+// SetCapture for picking from the screen: the window system's pointer is
+// grabbed as well, so that moves and clicks anywhere on the screen, over
+// other programs' windows too, come to hwnd, and cursor shows wherever the
+// pointer is. It ends as any capture does (ReleaseCapture, another
+// SetCapture, the window destroyed or hidden). Returns what SetCapture
+// returns.
+HWND SetScreenCapture(HWND hwnd, HCURSOR cursor);
 HWND GetCapture();
 BOOL GetCursorPos(POINT* pt);    // screen coordinates
 BOOL SetCursorPos(int x, int y); // moves the cursor as a mouse movement would

@@ -601,6 +601,94 @@ bool CaptureWindow(HWND hwnd, Image* out) {
     return Capture(hwnd, out, true);
 }
 
+// --- The screen ------------------------------------------------------------------
+
+namespace {
+
+bool ScreenAreaUsable(const RECT& area) {
+    long long w = (long long)area.right - area.left, h = (long long)area.bottom - area.top;
+    return w > 0 && h > 0 && w * h <= kMaxScreenRead;
+}
+
+} // namespace
+
+bool ComposeScreen(const RECT& area, Image* out) {
+    if (!out)
+        return false;
+    *out = Image{};
+    if (!ScreenAreaUsable(area))
+        return false;
+    // The window side is asked before the display's lock is taken.
+    std::vector<ScreenWindow> windows;
+    COLORREF desktop = RGB(0, 128, 128);
+    if (WindowSide* side = DisplayState().windowSide.load(std::memory_order_acquire)) {
+        windows = side->ScreenWindows();
+        desktop = side->DesktopColor();
+    }
+    State& s = DisplayState();
+    std::lock_guard lock(s.mu);
+    const PaletteColors& pal = *s.palette; // what the screen shows now
+    const PixelFormat format = FormatForDepth(s.depth.load());
+    // The desktop in the colour the display shows for it.
+    const std::uint32_t desktopRgb =
+        format == PixelFormat::Indexed8
+            ? ColorRefToRgb(pal.entry[NearestIn(pal, desktop)])
+            : DirectToRgb(format, RgbToDirect(format, ColorRefToRgb(desktop)));
+    const int w = int(area.right - area.left), h = int(area.bottom - area.top);
+    out->width = w;
+    out->height = h;
+    out->pixels.assign(std::size_t(w) * h, 0);
+    const RECT screen{0, 0, gScreen.cx, gScreen.cy};
+    auto clipped = [&](const RECT& r) {
+        return RECT{std::max({r.left, area.left, screen.left}),
+                    std::max({r.top, area.top, screen.top}),
+                    std::min({r.right, area.right, screen.right}),
+                    std::min({r.bottom, area.bottom, screen.bottom})};
+    };
+    const RECT onScreen = clipped(area);
+    for (long y = onScreen.top; y < onScreen.bottom; ++y)
+        for (long x = onScreen.left; x < onScreen.right; ++x)
+            out->pixels[std::size_t(y - area.top) * w + std::size_t(x - area.left)] = desktopRgb;
+    for (const ScreenWindow& win : windows) { // the bottom one first
+        auto it = s.surfaces.find(win.root);
+        if (it == s.surfaces.end())
+            continue;
+        const Surface& surf = it->second->surface;
+        const RECT part = clipped(win.rect);
+        for (long y = part.top; y < part.bottom; ++y) {
+            const long sy = y - win.rect.top;
+            if (sy >= surf.height)
+                break;
+            for (long x = part.left; x < part.right; ++x) {
+                const long sx = x - win.rect.left;
+                if (sx >= surf.width)
+                    break;
+                std::uint32_t p = surf.Get(int(sx), int(sy));
+                out->pixels[std::size_t(y - area.top) * w + std::size_t(x - area.left)] =
+                    surf.format == PixelFormat::Indexed8 ? ColorRefToRgb(pal.entry[p & 0xFF])
+                                                         : DirectToRgb(surf.format, p);
+            }
+        }
+    }
+    return true;
+}
+
+bool ScreenReadable() {
+    return ActiveBackend().CanReadScreen();
+}
+
+bool ReadScreen(const RECT& area, Image* out) {
+    if (!out)
+        return false;
+    *out = Image{};
+    if (!ScreenAreaUsable(area) || !ActiveBackend().CanReadScreen())
+        return false;
+    if (ActiveBackend().ReadScreen(area, out))
+        return true;
+    *out = Image{};
+    return false;
+}
+
 // --- Backends ------------------------------------------------------------------
 
 Backend& ActiveBackend() {

@@ -191,6 +191,26 @@ struct Image {
 bool CaptureClient(HWND hwnd, Image* out);
 // The whole window as shown, non-client area (frame, caption) included.
 bool CaptureWindow(HWND hwnd, Image* out);
+// --- The screen ----------------------------------------------------------------
+
+// Whether the active backend can read the screen's pixels at all (a
+// Wayland compositor shows a program nothing outside its own windows).
+bool ScreenReadable();
+// The screen's pixels in a rectangle of screen coordinates (the platform's
+// pixels), as 0x00RRGGBB, row 0 at the top: what the screen shows, other
+// programs' windows included where a window system shows them. Pixels off
+// the screen are black. False, with *out left empty, when the screen cannot
+// be read or the rectangle is empty or larger than kMaxScreenRead pixels.
+// User-interface thread.
+constexpr int kMaxScreenRead = 1 << 22;
+bool ReadScreen(const RECT& area, Image* out);
+// The emulated screen: every visible top-level window in z-order, the
+// desktop colour where no window is, each pixel as the display shows it
+// (at 8 bits through the system palette, at 15 and 16 bits in the reduced
+// colour). What the off-screen backend reads; a window-system backend may
+// use it where it cannot read its window system's screen. Any thread.
+bool ComposeScreen(const RECT& area, Image* out);
+
 // Writes an image as a PNG file. False (and errno-style message in *error)
 // when the file cannot be written.
 bool WritePng(const std::string& path, const Image& image, std::string* error = nullptr);
@@ -262,6 +282,11 @@ public:
     virtual void SurfaceUpdated(HWND /*root*/, const RECT& /*dirty*/) {}
     virtual void CursorChanged(HCURSOR) {}
     virtual void CaptureChanged(HWND /*capture*/) {}
+    // SetScreenCapture began (on: after CaptureChanged, with the cursor to
+    // show everywhere) or that capture ended (before CaptureChanged): while
+    // it holds, the window system's pointer is grabbed for the whole screen
+    // and every move and click is sent in, wherever the pointer is.
+    virtual void ScreenCaptureChanged(bool /*on*/, HCURSOR /*cursor*/) {}
     virtual void IconChanged(HWND /*root*/, HICON /*big*/, HICON /*small*/) {}
     // Shows a modal message box and returns the button chosen. Any thread.
     virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
@@ -279,6 +304,14 @@ public:
     // GetClipboardText is false when the clipboard holds no text.
     virtual void SetClipboardText(const std::string& text);
     virtual bool GetClipboardText(std::string* text);
+    // The screen's pixels (see ReadScreen above; area is not empty and
+    // within kMaxScreenRead). The default reads the emulated screen
+    // (ComposeScreen), as the off-screen display does.
+    virtual bool CanReadScreen() { return true; }
+    virtual bool ReadScreen(const RECT& area, Image* out) { return ComposeScreen(area, out); }
+    // SetCursorPos moved the platform's cursor: the window system's pointer
+    // follows (user-interface thread). Off-screen there is no other pointer.
+    virtual void MovePointer(POINT /*screenPt*/) {}
 };
 
 // The active backend; the off-screen one until another is installed.

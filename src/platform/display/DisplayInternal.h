@@ -31,6 +31,12 @@ struct ClientPlacement {
                              // every ancestor's client rectangle (empty when hidden)
 };
 
+// A visible top-level window and its window rectangle on the screen.
+struct ScreenWindow {
+    HWND root = nullptr;
+    RECT rect;
+};
+
 // The window side registers itself here when its state is made (before the
 // first window exists); until then there are no windows to ask about or tell.
 class WindowSide {
@@ -45,6 +51,10 @@ public:
     // After a foreground realisation changed the system palette: tell every
     // top-level window (WM_PALETTECHANGED, wParam = cause). Any thread.
     virtual void SystemPaletteChanged(HWND cause) = 0;
+    // The visible top-level windows, the bottom of the z-order first, and
+    // the colour of the desktop beneath them. Any thread.
+    virtual std::vector<ScreenWindow> ScreenWindows() { return {}; }
+    virtual COLORREF DesktopColor() { return RGB(0, 128, 128); }
 };
 void ConnectWindowSide(WindowSide* side);
 // The registered window side's answer; false when none is registered.

@@ -145,6 +145,7 @@ BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM w
                int cx, int cy, UINT flags);
 
 enum : int {
+    COLOR_DESKTOP = 1,
     COLOR_ACTIVECAPTION = 2,
     COLOR_INACTIVECAPTION = 3,
     COLOR_MENU = 4,

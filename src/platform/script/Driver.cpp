@@ -336,6 +336,38 @@ std::string Driver::Press(const std::string& win, int id, POINT pt, Button butto
     return {};
 }
 
+namespace {
+
+std::string OffScreen(POINT s) {
+    SIZE size = display::ScreenSize();
+    if (s.x >= 0 && s.y >= 0 && s.x < size.cx && s.y < size.cy)
+        return {};
+    return "point " + std::to_string(s.x) + " " + std::to_string(s.y) +
+           " lies outside the screen (" + std::to_string(size.cx) + " x " +
+           std::to_string(size.cy) + ")";
+}
+
+} // namespace
+
+std::string Driver::ScreenMove(POINT screen) {
+    if (auto e = OffScreen(screen); !e.empty())
+        return e;
+    InjectMouseMove(screen);
+    return {};
+}
+
+std::string Driver::ScreenClick(POINT screen, Button button) {
+    if (auto e = OffScreen(screen); !e.empty())
+        return e;
+    if (button == Button::Double)
+        return "screen click: bad button (left or right)";
+    PointerTo(screen);
+    BeforePress(false);
+    InjectMouseButton(screen, ToMouse(button), true);
+    InjectMouseButton(screen, ToMouse(button), false);
+    return {};
+}
+
 std::string Driver::Move(const std::string& win, int id, POINT pt) {
     POINT s{};
     if (auto e = MapPoint(win, id, &pt, &s); !e.empty())
@@ -558,6 +590,10 @@ std::string Driver::Execute(const Command& c) {
         return ClipboardSet(c.text);
     case Op::ClipboardGet:
         return ClipboardGet();
+    case Op::ScreenMove:
+        return ScreenMove(c.pt);
+    case Op::ScreenClick:
+        return ScreenClick(c.pt, c.button);
     case Op::Quit:
         return Quit();
     }

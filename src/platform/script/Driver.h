@@ -51,6 +51,11 @@ public:
     std::string Press(const std::string& win, int id, POINT pt, Button button);
     std::string Move(const std::string& win, int id, POINT pt);
     std::string Release(const std::string& win, int id, POINT pt, Button button);
+    // Mouse input at a point of the screen, wherever the platform sends it
+    // (the window under it, or the window holding the capture). A point off
+    // the screen is an error.
+    std::string ScreenMove(POINT screen);
+    std::string ScreenClick(POINT screen, Button button);
     // Press at from, steps moves evenly spaced towards to (the last at to),
     // release at to; the queue is pumped after each event but the last.
     std::string Drag(const std::string& win, int id, POINT from, POINT to, int steps);

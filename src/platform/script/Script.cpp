@@ -323,6 +323,20 @@ std::optional<Command> ParseLine(std::string_view line, std::string* error) {
             return std::nullopt;
         return done(p.NoMore(i));
     }
+    if (name == "screen") {
+        std::string sub = p.Count() >= 2 && !p.At(1).quoted ? Lower(p.At(1).text) : "";
+        if (sub != "move" && sub != "click")
+            return done(p.Fail("screen: expected 'move X Y' or 'click X Y [left|right]'"));
+        p.SetName("screen " + sub);
+        c.op = sub == "move" ? Op::ScreenMove : Op::ScreenClick;
+        c.hasPoint = true;
+        if (!p.Coord(2, "X", &c.pt.x) || !p.Coord(3, "Y", &c.pt.y))
+            return std::nullopt;
+        std::size_t i = 4;
+        if (c.op == Op::ScreenClick && i < p.Count() && !p.ButtonWord(i++, false, &c))
+            return std::nullopt;
+        return done(p.NoMore(i));
+    }
     if (name == "drag") {
         c.op = Op::Drag;
         c.hasPoint = true;

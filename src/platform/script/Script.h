@@ -13,6 +13,8 @@
 //   shot WIN [ID] FILE.png                  a screenshot
 //   clipboard set TEXT                      the rest of the line onto the clipboard
 //   clipboard get                           prints {"clipboard": "..."}
+//   screen move X Y                         move the mouse to a screen point
+//   screen click X Y [left|right]           press and release at a screen point
 //   quit
 //
 // Words are separated by blanks; a word in double quotes may hold blanks
@@ -47,6 +49,8 @@ enum class Op {
     Quit,
     ClipboardSet,
     ClipboardGet,
+    ScreenMove,
+    ScreenClick,
 };
 enum class Button { Left, Right, Double }; // Double: only for click
 
@@ -61,10 +65,10 @@ struct KeyChord {
 struct Command {
     Op op = Op::Quit;
     int line = 0;          // 1-based line of the script
-    std::string window;    // WIN (empty for `dump` of every window)
+    std::string window;    // WIN (empty for `dump` of every window and `screen`)
     int id = 0;            // ID
     bool hasPoint = false; // click: X Y given
-    POINT pt;              // X Y, or X1 Y1 of a drag
+    POINT pt;              // X Y (screen coordinates for `screen`), or X1 Y1 of a drag
     POINT pt2;             // X2 Y2 of a drag
     int steps = 10;        // drag
     Button button = Button::Left;

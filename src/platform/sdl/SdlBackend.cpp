@@ -2,6 +2,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/base/Workers.h"
+#include "platform/core/Beep.h"
 #include "platform/core/Input.h"
 #include "platform/core/NonClient.h"
 #include "platform/core/Window.h"
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace platform::sdl {
 
@@ -97,8 +99,8 @@ constexpr auto kUntakenGiveUp = std::chrono::seconds(5);
 
 class SdlBackend final : public display::Backend {
 public:
-    SdlBackend(int scale, Uint32 wakeType, bool wayland, bool inlaid)
-        : scale_(scale), wakeType_(wakeType), wayland_(wayland), inlaid_(inlaid),
+    SdlBackend(int scale, Uint32 wakeType, bool wayland, bool inlaid, bool x11)
+        : scale_(scale), wakeType_(wakeType), wayland_(wayland), inlaid_(inlaid), x11_(x11),
           uiThread_(std::this_thread::get_id()) {}
 
     // Called before the window has had its first message: it is looked at
@@ -145,6 +147,48 @@ public:
         if (OnUi())
             SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
     }
+    void ScreenCaptureChanged(bool on, HCURSOR cursor) override {
+        if (!OnUi())
+            return;
+        if (!on) {
+            if (screenGrab_ && grabWindow_)
+                internal::UngrabPointer(grabWindow_);
+            if (screenGrab_)
+                SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+            screenGrab_ = false;
+            grabWindow_ = nullptr;
+            return;
+        }
+        // The grab is made on a shown, mapped window of ours (the active
+        // one): a window just made may not be mapped yet. SDL's own capture
+        // would follow the keyboard focus from window to window, so it is
+        // given up for this grab.
+        auto usable = [&](HWND h) {
+            auto it = shown_.find(h);
+            return it != shown_.end() && it->second.window && !it->second.popup &&
+                           !it->second.minimized
+                       ? it->second.window
+                       : nullptr;
+        };
+        SDL_Window* window = usable(GetActiveWindow());
+        for (auto it = shown_.begin(); !window && it != shown_.end(); ++it)
+            window = usable(it->first);
+        SDL_CaptureMouse(SDL_FALSE);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        screenGrab_ = true;
+        grabWindow_ = window;
+        grabCross_ = cursor && cursor == LoadCursor(nullptr, IDC_CROSS);
+        lastPointer_ = POINT{-1, -1};
+        if (window && !internal::GrabPointer(window, grabCross_))
+            grabWindow_ = nullptr;
+    }
+    // SDL lets go of every pointer grab when the keyboard focus moves
+    // between windows (without a window manager a popup shown takes it):
+    // the screen's grab is made again after such events.
+    void Regrab() {
+        if (std::exchange(regrab_, false) && screenGrab_ && grabWindow_)
+            internal::GrabPointer(grabWindow_, grabCross_);
+    }
     void IconChanged(HWND root, HICON big, HICON small) override {
         if (!OnUi())
             return Defer(root);
@@ -179,6 +223,30 @@ public:
         return true;
     }
 
+    // X11: the root window's pixels, one real pixel per platform pixel (the
+    // top-left one of the scale x scale pixels it covers). Wayland shows a
+    // program nothing outside its own windows.
+    bool CanReadScreen() override { return x11_ && OnUi(); }
+    bool ReadScreen(const RECT& area, display::Image* out) override {
+        SDL_Window* any = nullptr;
+        for (const auto& [h, s] : shown_)
+            if (s.window) {
+                any = s.window;
+                break;
+            }
+        if (!CanReadScreen() || !any)
+            return false;
+        out->width = int(area.right - area.left);
+        out->height = int(area.bottom - area.top);
+        out->pixels.assign(std::size_t(out->width) * out->height, 0);
+        return internal::ReadRootPixels(any, int(area.left) * scale_, int(area.top) * scale_,
+                                        out->width, out->height, scale_, out->pixels.data());
+    }
+    void MovePointer(POINT pt) override {
+        if (OnUi())
+            SDL_WarpMouseGlobal(int(pt.x) * scale_, int(pt.y) * scale_);
+    }
+
     int Scale() const { return scale_; }
     SDL_Window* WindowOf(HWND hwnd) const {
         auto it = shown_.find(hwnd);
@@ -203,6 +271,24 @@ public:
     HWND RootOf(Uint32 windowId) const {
         auto it = byId_.find(windowId);
         return it == byId_.end() ? nullptr : it->second;
+    }
+    // Where the pointer is on the screen, in the platform's pixels.
+    POINT GlobalPointer() const {
+        int x = 0, y = 0;
+        if (!grabWindow_ || !internal::PointerOnScreen(grabWindow_, &x, &y))
+            SDL_GetGlobalMouseState(&x, &y);
+        return POINT{FloorDiv(x, scale_), FloorDiv(y, scale_)};
+    }
+    // While the screen is captured the pointer is followed wherever it goes:
+    // SDL reports no moves outside its windows.
+    void FollowPointer() {
+        if (!screenGrab_)
+            return;
+        POINT pt = GlobalPointer();
+        if (pt.x == lastPointer_.x && pt.y == lastPointer_.y)
+            return;
+        lastPointer_ = pt;
+        InjectMouseMove(pt);
     }
     // The platform's screen point for a point of an SDL window.
     bool ToScreen(Uint32 windowId, int x, int y, POINT* out) const {
@@ -257,6 +343,7 @@ private:
     const Uint32 wakeType_;
     const bool wayland_;
     const bool inlaid_; // menus and lists are drawn inside their host
+    const bool x11_;    // the screen can be read from the root window
     const std::thread::id uiThread_;
     std::atomic<bool> wakePending_{false};
 
@@ -273,6 +360,11 @@ private:
     bool refocus_ = false;
     unsigned long nextOrder_ = 0;
     SDL_Window* moveWatch_ = nullptr; // the window manager may be moving it
+    bool screenGrab_ = false;           // SetScreenCapture holds
+    SDL_Window* grabWindow_ = nullptr;  // the window the pointer grab is made on
+    bool grabCross_ = false;            // with the crosshair cursor
+    bool regrab_ = false;               // SDL may have let go of the grab
+    POINT lastPointer_{-1, -1};         // the last move sent in while it holds
 
     // Any thread.
     std::mutex mu_;
@@ -455,6 +547,8 @@ void SdlBackend::Drop(HWND hwnd) {
     }
     if (moveWatch_ == it->second.window)
         moveWatch_ = nullptr;
+    if (grabWindow_ == it->second.window)
+        grabWindow_ = nullptr; // the grab goes with the window
     byId_.erase(it->second.id);
     SDL_Window* window = it->second.window;
     shown_.erase(it);
@@ -715,15 +809,22 @@ void SdlBackend::Handle(const SDL_Event& e) {
     if (e.type != SDL_WINDOWEVENT && e.type != wakeType_)
         FlushActivation();
     POINT pt;
+
     switch (e.type) {
     // Mouse events are hit-tested inside the window they were delivered to
     // (and the popups drawn inside it).
     case SDL_MOUSEMOTION:
+        if (screenGrab_) {
+            FollowPointer();
+            break;
+        }
         if (ToScreen(e.motion.windowID, e.motion.x, e.motion.y, &pt))
             InjectMouseMove(pt, RootOf(e.motion.windowID));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        if (screenGrab_)
+            break; // taken from the window system's own events (below)
         if ((e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) &&
             ToScreen(e.button.windowID, e.button.x, e.button.y, &pt))
             InjectMouseButton(
@@ -773,8 +874,21 @@ void SdlBackend::Handle(const SDL_Event& e) {
         keyEcho_ = 0;
         break;
     case SDL_WINDOWEVENT:
+        regrab_ = regrab_ || screenGrab_;
         HandleWindowEvent(e.window);
         break;
+    case SDL_SYSWMEVENT: {
+        // While the screen is captured: the grab reports presses anywhere.
+        int x = 0, y = 0;
+        int button = screenGrab_ ? internal::PointerButtonOf(e.syswm.msg, &x, &y) : 0;
+        if (button == 0)
+            break;
+        FollowPointer();
+        InjectMouseButton(POINT{FloorDiv(x, scale_), FloorDiv(y, scale_)},
+                          button <= 2 ? MouseButton::Left : MouseButton::Right,
+                          button == 1 || button == 3);
+        break;
+    }
     default:
         if (e.type == wakeType_)
             wakePending_ = false;
@@ -899,7 +1013,7 @@ bool SdlBackend::WaitForEvents(int timeoutMs) {
     bool any = false;
     SDL_Event e;
     // While the window manager may be moving a window, the button is watched.
-    if (moveWatch_ && (timeoutMs < 0 || timeoutMs > kMoveWatchMs))
+    if ((moveWatch_ || screenGrab_) && (timeoutMs < 0 || timeoutMs > kMoveWatchMs))
         timeoutMs = kMoveWatchMs;
     // SDL 2.26 waiting without limit on a Wayland connection that has hung
     // up goes round inside SDL_WaitEvent for ever: the wait is bounded, so
@@ -924,6 +1038,8 @@ bool SdlBackend::WaitForEvents(int timeoutMs) {
         if (GetActiveWindow())
             InjectActivation(nullptr);
     }
+    Regrab();
+    FollowPointer();
     WatchMove();
     CheckDisplay();
     ServeRequests();
@@ -1111,10 +1227,16 @@ bool InstallSdlBackend(const Options& options, std::string* error) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         display::SetScreenSize(SIZE{usable.w / scale, usable.h / scale});
-    auto backend =
-        std::make_unique<SdlBackend>(scale, wakeType, wayland, wayland || options.popupsInside);
+#ifdef TINTARA_SDL_X11
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+#else
+    const bool x11 = false;
+#endif
+    auto backend = std::make_unique<SdlBackend>(scale, wakeType, wayland,
+                                                wayland || options.popupsInside, x11);
     g_backend = backend.get();
     display::InstallBackend(std::move(backend));
+    platform::SetBeepSound(&internal::RingBell);
     return true;
 }
 

@@ -27,6 +27,13 @@
 //   character arrives once, as the keyboard layout made it), focus
 //   changes as activations; mouse coordinates are divided by the scale. While
 //   the platform's capture is set the mouse is captured (SDL_CaptureMouse).
+//   A screen-wide capture (SetScreenCapture) grabs the X11 pointer with the
+//   crosshair cursor; while it holds, the pointer's place is asked of the
+//   server and presses come from the grab's own events, wherever they are.
+// - The screen is read from the X11 root window (one real pixel per
+//   platform pixel at any scale); under Wayland it cannot be read.
+//   SetCursorPos moves the real pointer where the window system lets a
+//   program do so (SDL_WarpMouseGlobal).
 // - The arrow, wait and cross cursors are SDL's system cursors.
 // - WaitForEvents sleeps in SDL_WaitEventTimeout; Wake pushes a user event,
 //   which SDL allows from any thread.
