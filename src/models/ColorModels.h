@@ -109,6 +109,12 @@ UnclampedRgb ModelToUnclampedRgb(const ChannelTriple& t, ColorModel m);
 // unclamped RGB within 0..1, give or take round-off (1e-9). NaN never does,
 // nor does anything of a model outside 0..13.
 bool ModelInGamut(const ChannelTriple& t, ColorModel m);
+// ModelInGamut of n triples that differ from t only in one channel, which
+// takes values[i]: outside[i] is 0 where ModelInGamut would be true, else 1.
+// Faster than one call per triple: the model is chosen once, and work that
+// depends only on the channels held is done once.
+void ModelRowOutsideGamut(const ChannelTriple& t, ColorModel m, int channel, const double* values,
+                          int n, std::uint8_t* outside);
 
 // The per-model conversions that have names of their own, for HSI and HLS.
 // Channels are expected in 0..1; HexconeToRgb takes a hue outside it round

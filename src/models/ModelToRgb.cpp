@@ -9,6 +9,7 @@
 
 #include "models/ColorModels.h"
 #include "models/Perceptual.h"
+#include "models/PerceptualMath.h"
 #include "models/PerceptualModels.h"
 
 namespace {
@@ -93,18 +94,31 @@ UnclampedRgb RtpToRgb(double c0, double c1, double c2) {
 
 // Cylindrical coordinates about the grey diagonal; theta 0 points at red,
 // 1/3 at green, 2/3 at blue.
-UnclampedRgb HrtToRgb(double c0, double c1, double c2) {
-    const double h = c0 * kSqrt3;
-    const double r = c1 * kHalfSqrt3;
+// HRT's hue as the sine and cosine HrtFromHue takes.
+struct HrtHue {
+    double sine, cosine;
+};
+
+HrtHue HrtHueOf(double c2) {
     const double theta = c2 * kTwoPi;
     double a = theta + kFiveSixthsPi;
     if (a > kTwoPi) {
         a = a - kTwoPi;
     }
-    const double s = r * std::sin(a);
-    const double c = r * std::cos(a);
+    return {std::sin(a), std::cos(a)};
+}
+
+UnclampedRgb HrtFromHue(double c0, double c1, const HrtHue& hue) {
+    const double h = c0 * kSqrt3;
+    const double r = c1 * kHalfSqrt3;
+    const double s = r * hue.sine;
+    const double c = r * hue.cosine;
     const double e = s * kInvSqrt3 + h * kSqrtTwoThirds;
     return {(e - c) * kInvSqrt2, h * kInvSqrt3 - s * kSqrtTwoThirds, (e + c) * kInvSqrt2};
+}
+
+UnclampedRgb HrtToRgb(double c0, double c1, double c2) {
+    return HrtFromHue(c0, c1, HrtHueOf(c2));
 }
 
 UnclampedRgb HexconeRgb(double c0, double c1, double c2) {
@@ -266,4 +280,71 @@ bool ModelInGamut(const ChannelTriple& t, ColorModel m) {
     }
     const UnclampedRgb c = ModelToUnclampedRgb(t, m);
     return InSrgbGamut({c.r, c.g, c.b});
+}
+
+namespace {
+
+// The flags of a row whose unclamped RGB Convert gives from the three channels.
+template <typename Convert>
+void RowFlags(ChannelTriple t, int channel, const double* values, int n, std::uint8_t* outside,
+              Convert convert) {
+    for (int i = 0; i < n; ++i) {
+        t[channel] = values[i];
+        const UnclampedRgb c = convert(t[0], t[1], t[2]);
+        outside[i] = perceptual_math::InGamut(c.r, c.g, c.b) ? 0 : 1;
+    }
+}
+
+} // namespace
+
+void ModelRowOutsideGamut(const ChannelTriple& t, ColorModel m, int channel, const double* values,
+                          int n, std::uint8_t* outside) {
+    if (channel < 0 || channel > 2) {
+        channel = 0;
+    }
+    switch (m) {
+    case kModelRgb:
+        RowFlags(t, channel, values, n, outside,
+                 [](double c0, double c1, double c2) { return UnclampedRgb{c0, c1, c2}; });
+        return;
+    case kModelCmy:
+    case kModelCmyk:
+        RowFlags(t, channel, values, n, outside, CmyToRgb);
+        return;
+    case kModelHsi:
+        RowFlags(t, channel, values, n, outside, HexconeRgb);
+        return;
+    case kModelHls:
+        RowFlags(t, channel, values, n, outside, HlsRgb);
+        return;
+    case kModelYuv:
+        RowFlags(t, channel, values, n, outside, YuvToRgb);
+        return;
+    case kModelYcbcr:
+        RowFlags(t, channel, values, n, outside, YcbcrToRgb);
+        return;
+    case kModelYiq:
+        RowFlags(t, channel, values, n, outside, YiqToRgb);
+        return;
+    case kModelRtp:
+        RowFlags(t, channel, values, n, outside, RtpToRgb);
+        return;
+    case kModelHrt:
+        if (channel != 2) {
+            // The hue is held along the row: its sine and cosine once.
+            const HrtHue hue = HrtHueOf(t[2]);
+            RowFlags(t, channel, values, n, outside,
+                     [&hue](double c0, double c1, double) { return HrtFromHue(c0, c1, hue); });
+        } else {
+            RowFlags(t, channel, values, n, outside, HrtToRgb);
+        }
+        return;
+    default:
+        break;
+    }
+    ChannelTriple u = t;
+    for (int i = 0; i < n; ++i) {
+        u[channel] = values[i];
+        outside[i] = ModelInGamut(u, m) ? 0 : 1;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "models/ColorModels.h"
 
@@ -185,3 +186,32 @@ TEST(ModelToRgb, InputsBeyondTheRangeStayDefined) {
 }
 
 } // namespace
+
+// The row form of ModelInGamut gives, for every model and every channel
+// varied, exactly the per-triple answers, also for values outside 0..1 and
+// NaN (and a model outside the range, which is never inside).
+TEST(ModelToRgb, RowGamutFlagsEqualOneTripleAtATime) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values;
+    for (int i = 0; i <= 64; ++i)
+        values.push_back(i / 64.0);
+    for (double v : {-0.5, -1e-12, 1.0 + 1e-12, 1.5, nan})
+        values.push_back(v);
+    const ChannelTriple helds[] = {{0.0, 0.0, 0.0}, {0.3, 0.7, 0.9}, {1.0, 0.5, 0.25},
+                                   {0.8, 1.0, 0.6}, {1.2, -0.1, 0.5}};
+    for (int m = -1; m <= kModelCount; ++m)
+        for (int channel = 0; channel < 3; ++channel)
+            for (const ChannelTriple& held : helds) {
+                SCOPED_TRACE(::testing::Message() << "model " << m << " channel " << channel
+                                                  << " held " << held[0] << " " << held[1]
+                                                  << " " << held[2]);
+                std::vector<std::uint8_t> outside(values.size(), 7);
+                ModelRowOutsideGamut(held, m, channel, values.data(), int(values.size()),
+                                     outside.data());
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    ChannelTriple t = held;
+                    t[channel] = values[i];
+                    EXPECT_EQ(outside[i], ModelInGamut(t, m) ? 0 : 1) << "value " << values[i];
+                }
+            }
+}
