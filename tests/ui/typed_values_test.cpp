@@ -142,9 +142,10 @@ TEST_F(TypedValuesTest, EnterAppliesTheValueInEachUnitAndAngleMode) {
         EXPECT_TRUE(::IsWindowVisible(Item(id)));
         EXPECT_EQ(::GetFocus(), focus);
         EXPECT_NEAR(dlg_->m_values[c.channel], c.v, 1e-12);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             if (i != c.channel)
                 EXPECT_EQ(dlg_->m_values[i], before[i]) << i;
+        }
         EXPECT_EQ(ItemText(id), c.shown);
         ExpectColourOfReadouts();
         EXPECT_EQ(platform::BeepCount(), beeps);
