@@ -143,8 +143,9 @@ TEST_F(TypedValuesTest, EnterAppliesTheValueInEachUnitAndAngleMode) {
         EXPECT_EQ(::GetFocus(), focus);
         EXPECT_NEAR(dlg_->m_values[c.channel], c.v, 1e-12);
         for (int i = 0; i < 3; ++i) {
-            if (i != c.channel)
+            if (i != c.channel) {
                 EXPECT_EQ(dlg_->m_values[i], before[i]) << i;
+            }
         }
         EXPECT_EQ(ItemText(id), c.shown);
         ExpectColourOfReadouts();
